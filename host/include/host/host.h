@@ -1,0 +1,22 @@
+// Everything a plug-in uses of the host.
+#pragma once
+
+#include "host/atom.h"
+#include "host/container.h"
+#include "host/descid.h"
+#include "host/document.h"
+#include "host/evaluation.h"
+#include "host/filename.h"
+#include "host/ge_string.h"
+#include "host/gedata.h"
+#include "host/general.h"
+#include "host/gui.h"
+#include "host/memory.h"
+#include "host/object.h"
+#include "host/plugin_entry.h"
+#include "host/plugins.h"
+#include "host/resource.h"
+#include "host/spline.h"
+#include "host/splinedata.h"
+#include "host/tag.h"
+#include "host/types.h"

@@ -1,0 +1,36 @@
+// The patch object: a generator whose first three or four children are its border splines.
+#pragma once
+
+#include "host/host.h"
+
+// A range handle: where a border's used part starts or ends on its spline.
+struct RangeHandle
+{
+    Float param;
+    Vector position;
+    Vector direction;
+    Bool closed;
+};
+
+class Corvella : public ObjectData
+{
+  public:
+    ~Corvella() override = default;
+
+    // A new object from the host's zero-filling allocator, or null when memory is short.
+    static NodeData* Alloc();
+    // Writes the initial parameter values and forgets the guide's dirty count. False only
+    // when the spacing curves cannot be allocated.
+    Bool Init(GeListNode* node) override;
+
+    RangeHandle handles[8];     // border k: 2k start, 2k+1 end; rewritten by every draw
+    RangeHandle grabbedHandle;  // the handle the last handle detection hit
+    Int32 guideDirty;           // the guide's last dirty count; -1 forces a rebuild
+};
+
+// Registers the patch object (the second registration).
+Bool RegisterCorvella();
+
+// The initial spacing curve: flat at 50 on a 0..100 range, so spacing stays even. A nil
+// value when memory is short.
+GeData MakeFlatSpacingCurve();

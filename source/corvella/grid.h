@@ -1,0 +1,43 @@
+// The grid builders: three or four border splines to the points and polygons of a patch.
+//
+// Layouts (indices into the caller's point array):
+// - Quad, u x v quads: P(i, j) = j * (u + 1) + i. Corners A = P(0, 0), B = P(u, 0),
+//   C = P(u, v), D = P(0, v); border 0 runs A->B, 1 B->C, 2 C->D, 3 D->A.
+// - Triangle, n intervals: row r holds n + 1 - r points, P(r, c) = r(n+1) - r(r-1)/2 + c.
+//   Corners A = P(0, 0), B = P(0, n), C = P(n, 0). (n+1)(n+2)/2 points, n^2 triangles.
+// - Three quad regions, n even, h = n/2, q = h(h+1): region k holds h+1 rows of h points,
+//   R_k(r, c) = q*k + r*h + c; point 3q is the centre. 3q + 1 points, 3h^2 quads.
+#pragma once
+
+#include "host/host.h"
+
+// One border of a patch as the builders take it.
+struct PatchSide
+{
+    SplineObject* spline; // already resolved (no Null or Instance); not owned
+    Float start;          // corner-search start; below 0: none, the border's range applies
+    Float end;            // corner-search end; below 0: derived from start and direction
+    Float direction;      // sign of the way the border runs along its spline; 0 leaves it
+    Float distance;       // the select tool's pick distance; ignored here
+    Int32 mode;           // corner-search mode of the corner at this border's end
+    Vector hitPoint;      // the select tool's pick point; ignored here
+};
+
+// Point and polygon counts of the layouts, in 64 bits.
+Int64 QuadGridPointCount(Int64 u, Int64 v);
+Int64 TriangleGridPointCount(Int64 n, Bool threeQuads);
+Int64 TriangleGridPolygonCount(Int64 n, Bool threeQuads);
+
+// Four borders: answers the u * v polygons written, or 0 on failure (a length data that
+// cannot be made, a corner not found, no memory, u or v below 1). With a container the
+// corner step, the ranges and the spacing curves come from it; without one the step is 1.0,
+// the ranges 0 to 1 and the spacing even. starts/ends receive each border's parameters
+// after the direction fix (they may lie outside [0, 1]).
+Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, const BaseContainer* bc, Int32 u,
+                    Int32 v, Float starts[4], Float ends[4]);
+
+// Three borders, in the triangle layout or (threeQuads, n even and >= 2) the three-quad
+// layout: answers n^2 or 3h^2 polygons, or 0 on failure (as above, or n below 1, or
+// threeQuads with an odd n).
+Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons, const BaseContainer* bc,
+                        Int32 n, Float starts[3], Float ends[3], Bool threeQuads);

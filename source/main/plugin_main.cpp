@@ -1,0 +1,64 @@
+// The plug-in's start-up, shut-down and messages behind the entry.
+#include "corvella/corvella.h"
+#include "main/help_command.h"
+#include "main/patch_tool_settings.h"
+#include "main/plugin_start.h"
+
+#include "host/host.h"
+
+#include <cmath>
+
+namespace
+{
+
+#if defined(CORVELLA_WINDOWS)
+constexpr Int32 kMinimumMajorVersion = 250;
+#else
+constexpr Int32 kMinimumMajorVersion = 20230;
+#endif
+
+// The former library file, which the last update install moved aside.
+void RemoveLeftoverLibrary()
+{
+    const Filename leftover = GeGetPluginPath().Join("temp.dat");
+    if (GeFExist(leftover, false))
+        GeFKill(leftover, 0);
+}
+
+// The registrations in their fixed order; the first refusal stops the rest.
+Bool RegisterPlugins() { return RegisterCorvella() && RegisterHelpCommand(); }
+
+} // namespace
+
+Bool IsSupportedHostVersion(Int32 hostVersion)
+{
+    // The major number: 25004 gives 250, 2023000 gives 20230.
+    const Int32 major = static_cast<Int32>(std::floor(hostVersion / 100.0));
+    return major >= kMinimumMajorVersion;
+}
+
+Bool PluginStart()
+{
+    if (!IsSupportedHostVersion(GetHostVersion()))
+        return false;
+    RemoveLeftoverLibrary();
+    if (!RegisterPlugins())
+        return false;
+    WritePatchToolDefaults();
+    return true;
+}
+
+void PluginEnd() {}
+
+Bool PluginMessage(Int32 id, void* data)
+{
+    switch (id)
+    {
+    case C4DPL_STARTACTIVITY:
+        return true;
+    case C4DMSG_PRIORITY:
+        return PluginResource().Init(GeGetPluginPath().Join("res"));
+    default:
+        return false;
+    }
+}

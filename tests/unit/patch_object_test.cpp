@@ -1,0 +1,173 @@
+// The patch object's initial parameters and the classifications around it.
+#include "plugin_folder.h"
+
+#include "corvella/classify.h"
+#include "corvella/corvella.h"
+#include "corvella/corvella_ids.h"
+#include "main/patch_tool_settings.h"
+#include "main/plugin_ids.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class PatchObjectTest : public ::testing::Test
+{
+  protected:
+    TestPluginFolder folder;
+    LoadedPlugin plugin{folder.AsFilename()};
+    BaseDocument doc;
+
+    BaseObject* Add(Int32 type, BaseObject* parent = nullptr)
+    {
+        BaseObject* op = BaseObject::Alloc(type);
+        doc.InsertObject(op, parent, parent ? parent->GetDownLast() : nullptr);
+        return op;
+    }
+};
+
+BaseObject* MakeSpline(Int32 points)
+{
+    SplineObject* spline = SplineObject::Alloc(points, SPLINETYPE::LINEAR);
+    for (Int32 i = 0; i < points; ++i)
+        spline->GetPointW()[i] = Vector(i * 10.0, 0.0, 0.0);
+    return spline;
+}
+
+} // namespace
+
+TEST_F(PatchObjectTest, NewObjectReadsBackTheInitValues)
+{
+    ASSERT_EQ(plugin.startAnswer, 1);
+    BaseObject* patch = Add(ID_CORVELLA_OBJECT);
+    ASSERT_NE(patch, nullptr);
+    const BaseContainer& bc = *patch->GetDataInstance();
+    EXPECT_EQ(bc.GetString(PATCH_VERSION), String("Corvella 3.04.0"));
+    EXPECT_EQ(bc.GetInt32(PATCH_SUBDIV_U), 8);
+    EXPECT_EQ(bc.GetInt32(PATCH_SUBDIV_V), 8);
+    EXPECT_TRUE(bc.GetBool(PATCH_TRIANGLE_QUADS));
+    EXPECT_EQ(bc.GetFloat(PATCH_CORNER_STEP), 0.1);
+    EXPECT_TRUE(bc.GetBool(PATCH_SNAP_INSTANCES));
+    EXPECT_EQ(bc.GetFloat(PATCH_GUIDE_STRENGTH), 0.5);
+    EXPECT_EQ(bc.GetFloat(PATCH_GUIDE_RADIUS), 25.0);
+    EXPECT_EQ(bc.GetInt32(PATCH_GUIDE_DIRECTION), 1);
+    EXPECT_TRUE(bc.GetBool(PATCH_SPACING_PAIRED));
+    const Float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    for (Int32 i = 0; i < 8; ++i)
+        EXPECT_EQ(bc.GetFloat(PATCH_UV_A_U + i, -1.0), uv[i]) << i;
+    EXPECT_EQ(bc.GetInt32(PATCH_FIT_AXIS_U, -1), 0);
+    EXPECT_EQ(bc.GetInt32(PATCH_FIT_AXIS_V), 1);
+    EXPECT_FALSE(bc.GetBool(PATCH_FIT_FLIP_U, true));
+    EXPECT_TRUE(bc.GetBool(PATCH_FIT_FLIP_V));
+    for (Int32 k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(bc.GetFloat(PatchRangeStartId(k), -1.0), 0.0);
+        EXPECT_EQ(bc.GetFloat(PatchRangeEndId(k)), 1.0);
+    }
+    EXPECT_EQ(bc.GetInt32(PATCH_SPLIT_INDEX), 1);
+    for (Int32 id : {PATCH_GUIDE, PATCH_SPLIT_DIRECTION, PATCH_PENDING_COMMAND, PATCH_HINT_START, PATCH_BORDER_COUNT})
+        EXPECT_FALSE(bc.Contains(id)) << id;
+    EXPECT_EQ(patch->GetNodeData<Corvella>()->guideDirty, -1);
+}
+
+TEST_F(PatchObjectTest, SpacingCurvesStartFlatAtFifty)
+{
+    BaseObject* patch = Add(ID_CORVELLA_OBJECT);
+    for (Int32 k = 0; k < 4; ++k)
+    {
+        const GeData* value = patch->GetDataInstance()->GetDataPointer(PatchSpacingId(k));
+        ASSERT_NE(value, nullptr);
+        const SplineData* curve = value->GetCustomDataType<SplineData>();
+        ASSERT_NE(curve, nullptr);
+        Float xmin, xmax, xsteps, ymin, ymax, ysteps;
+        curve->GetRange(&xmin, &xmax, &xsteps, &ymin, &ymax, &ysteps);
+        EXPECT_EQ(Vector(xmin, xmax, xsteps), Vector(0, 100, 1));
+        EXPECT_EQ(Vector(ymin, ymax, ysteps), Vector(0, 100, 1));
+        ASSERT_EQ(curve->GetKnotCount(), 2);
+        EXPECT_EQ(curve->GetKnot(0)->vPos, Vector(0, 50, 0));
+        EXPECT_EQ(curve->GetKnot(1)->vPos, Vector(100, 50, 0));
+        EXPECT_EQ(curve->GetKnot(0)->lFlagsSettings, 32);
+        EXPECT_EQ(curve->GetKnot(1)->lFlagsSettings, 32);
+        EXPECT_EQ(curve->GetPoint(37.0).y, 50.0);
+    }
+}
+
+TEST_F(PatchObjectTest, LaterSettingsDoNotChangeExistingObjects)
+{
+    BaseObject* patch = Add(ID_CORVELLA_OBJECT);
+    g_patchToolSettings.subdivU = 3;
+    g_patchToolSettings.triangleQuads = false;
+    EXPECT_EQ(patch->GetDataInstance()->GetInt32(PATCH_SUBDIV_U), 8);
+    EXPECT_TRUE(patch->GetDataInstance()->GetBool(PATCH_TRIANGLE_QUADS));
+    BaseObject* fresh = Add(ID_CORVELLA_OBJECT);
+    EXPECT_EQ(fresh->GetDataInstance()->GetInt32(PATCH_SUBDIV_U), 3);
+    EXPECT_FALSE(fresh->GetDataInstance()->GetBool(PATCH_TRIANGLE_QUADS));
+}
+
+TEST_F(PatchObjectTest, OutOfMemoryGivesNoObjectAndLeaksNothing)
+{
+    // Each allocation of a new patch object (the object, its data, the curves) fails once.
+    for (Int64 n = 1;; ++n)
+    {
+        const Int64 live = HostLiveBlocks();
+        HostFailAllocationAt(n);
+        BaseObject* patch = BaseObject::Alloc(ID_CORVELLA_OBJECT);
+        HostFailAllocationAt(0);
+        if (patch)
+        {
+            BaseObject::Free(patch);
+            EXPECT_GT(n, 2);
+            break;
+        }
+        EXPECT_EQ(HostLiveBlocks(), live) << n;
+    }
+}
+
+TEST_F(PatchObjectTest, ClassifyGuide)
+{
+    BaseObject* spline = Add(Ospline);
+    static_cast<SplineObject*>(spline)->ResizeObject(2, 0);
+    BaseObject* polygon = Add(Opolygon);
+
+    BaseObject* nullOfInstance = Add(Onull);
+    BaseObject* instance = Add(Oinstance, nullOfInstance);
+    instance->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, spline);
+    BaseObject* nullOfPolygon = Add(Onull);
+    Add(Opolygon, nullOfPolygon);
+    BaseObject* emptyNull = Add(Onull);
+    BaseObject* looseSpline = MakeSpline(3);
+    BaseObject* loosePolygon = PolygonObject::Alloc(0, 0);
+
+    const struct
+    {
+        const char* what;
+        const BaseDocument* doc;
+        BaseObject* op;
+        Int32 kind;
+    } cases[] = {
+        {"no object", &doc, nullptr, GUIDE_KIND_NONE},
+        {"spline", &doc, spline, GUIDE_KIND_SPLINE},
+        {"polygon", &doc, polygon, GUIDE_KIND_POLYGON},
+        {"null holding an instance of a spline", &doc, nullOfInstance, GUIDE_KIND_SPLINE},
+        {"null holding a polygon", &doc, nullOfPolygon, GUIDE_KIND_NONE},
+        {"empty null", &doc, emptyNull, GUIDE_KIND_NONE},
+        {"instance without document", nullptr, instance, GUIDE_KIND_NONE},
+        {"null without document", nullptr, nullOfInstance, GUIDE_KIND_NONE},
+        {"spline without document", nullptr, looseSpline, GUIDE_KIND_SPLINE},
+        {"polygon without document", nullptr, loosePolygon, GUIDE_KIND_POLYGON},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyGuide(c.doc, c.op), c.kind) << c.what;
+    BaseObject::Free(looseSpline);
+    BaseObject::Free(loosePolygon);
+}
+
+TEST_F(PatchObjectTest, GroupParentIsOnlyAMultiPatch)
+{
+    BaseObject* null = Add(Onull);
+    BaseObject* patch = Add(ID_CORVELLA_OBJECT, null);
+    EXPECT_EQ(GetGroupParent(patch), nullptr);
+    EXPECT_EQ(GetGroupParent(null), nullptr);
+    EXPECT_EQ(GetGroupParent(nullptr), nullptr);
+}
