@@ -95,8 +95,9 @@ class GeListNode : public C4DAtom
     NodeData* GetNodeData() const { return nodeData_; }
     template <typename T> T* GetNodeData() const { return static_cast<T*>(nodeData_); }
 
-    // Host internal: the document that owns a top-level tree.
+    // Host internal: the document that owns a top-level tree, set on its hidden root.
     void SetOwnerDocument(BaseDocument* doc) { ownerDoc_ = doc; }
+    Bool IsDocumentRoot() const { return ownerDoc_ != nullptr; }
 
   protected:
     explicit GeListNode(Int32 type) : C4DAtom(type) {}

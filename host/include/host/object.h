@@ -84,7 +84,12 @@ class BaseObject : public BaseList2D
     // Removes the object from its tree and frees it with its children, tags and cache.
     static void Free(BaseObject*& op);
 
-    BaseObject* GetUp() const { return static_cast<BaseObject*>(GeListNode::GetUp()); }
+    // The parent object; null at the top level of a tree or document.
+    BaseObject* GetUp() const
+    {
+        GeListNode* up = GeListNode::GetUp();
+        return up && !up->IsDocumentRoot() ? static_cast<BaseObject*>(up) : nullptr;
+    }
     BaseObject* GetDown() const { return static_cast<BaseObject*>(GeListNode::GetDown()); }
     BaseObject* GetDownLast() const { return static_cast<BaseObject*>(GeListNode::GetDownLast()); }
     BaseObject* GetNext() const { return static_cast<BaseObject*>(GeListNode::GetNext()); }
