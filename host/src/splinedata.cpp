@@ -66,7 +66,8 @@ Int32 SplineData::InsertKnot(Float x, Float y, Int32 flags)
     knot.lFlagsSettings = flags;
     const auto at = std::upper_bound(knots_.begin(), knots_.end(), x,
                                      [](Float v, const CustomSplineKnot& k) { return v < k.vPos.x; });
-    return static_cast<Int32>(knots_.insert(at, knot) - knots_.begin());
+    const auto inserted = knots_.insert(at, knot);
+    return static_cast<Int32>(inserted - knots_.begin());
 }
 
 bool SplineData::DeleteKnot(Int32 index)

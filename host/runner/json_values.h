@@ -1,0 +1,41 @@
+// Typed reads of scene-file values. Each read checks the value's JSON shape and range and
+// answers false with the place and the reason in error when it does not fit.
+#pragma once
+
+#include "scene_error.h"
+
+#include "host/types.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Objects keep the file's key order, so that values are applied and reported in file order.
+using Json = nlohmann::ordered_json;
+
+// Parses text into out. On a syntax error or a number beyond the double range: false, with
+// the parser's byte offset in error.where and its message in error.what.
+bool ParseJson(const std::string& text, Json& out, SceneError& error);
+
+// The member key of object, or null when it is absent.
+const Json* FindMember(const Json& object, const char* key);
+
+bool ExpectObject(const Json& value, const JsonPath& at, SceneError& error);
+// An array whose length fits an Int32, answered in count.
+bool ReadArrayLength(const Json& value, const JsonPath& at, Int32& count, SceneError& error);
+// Every member of object is one of the allowed keys.
+bool CheckKeys(const Json& object, const JsonPath& at, const std::vector<std::string_view>& allowed,
+               SceneError& error);
+
+// An integer written without a fraction, within Int32.
+bool ReadInt32(const Json& value, const JsonPath& at, Int32& out, SceneError& error);
+// A number, integer or not (the parser has already refused non-finite ones).
+bool ReadFloat(const Json& value, const JsonPath& at, Float& out, SceneError& error);
+bool ReadBool(const Json& value, const JsonPath& at, bool& out, SceneError& error);
+bool ReadString(const Json& value, const JsonPath& at, std::string& out, SceneError& error);
+// [x, y, z] of finite numbers.
+bool ReadVector(const Json& value, const JsonPath& at, Vector& out, SceneError& error);
+// {"off": v, "v1": v, "v2": v, "v3": v}; an absent member keeps the identity's.
+bool ReadMatrix(const Json& value, const JsonPath& at, Matrix& out, SceneError& error);

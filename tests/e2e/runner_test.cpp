@@ -1,0 +1,513 @@
+// The runner as a user runs it: the built corvella-host on scene files, against the built
+// plug-in folder.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+#if defined(CORVELLA_WINDOWS)
+constexpr const char* kTooOldHostVersion = "25003";
+#else
+constexpr const char* kTooOldHostVersion = "2022999";
+#endif
+
+constexpr int kExitFailure = 1;
+constexpr int kExitBadInput = 2;
+
+struct RunResult
+{
+    int status = -1; // the exit status; -1 when the runner did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The border splines of a 100 x 100 square in the xz plane, as scene entries.
+std::string SquareBorders()
+{
+    return R"({"type": "spline", "name": "S0", "points": [[0, 0, 0], [100, 0, 0]]},
+              {"type": "spline", "name": "S1", "points": [[100, 0, 0], [100, 0, 100]]},
+              {"type": "spline", "name": "S2", "points": [[100, 0, 100], [0, 0, 100]]},
+              {"type": "spline", "name": "S3", "points": [[0, 0, 100], [0, 0, 0]]})";
+}
+
+// The one line of stdout that holds a JSON object, parsed; discarded when there is none.
+nlohmann::json ParamsLine(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<nlohmann::json> found;
+    while (std::getline(lines, line))
+        if (line.starts_with("{"))
+            found.push_back(nlohmann::json::parse(line, nullptr, false));
+    return found.size() == 1 ? found.front() : nlohmann::json(nlohmann::json::value_t::discarded);
+}
+
+class RunnerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::path(::testing::TempDir()) / "corvella-runner-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path WriteScene(const std::string& text, const std::string& name = "scene.json") const
+    {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Runs the runner with args, the built plug-in folder and its output captured.
+    RunResult Run(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {CORVELLA_RUNNER, "--plugin", CORVELLA_PLUGIN_DIR});
+        return Spawn(args);
+    }
+
+    RunResult Spawn(const std::vector<std::string>& args) const
+    {
+        const fs::path outPath = dir_ / "stdout.txt";
+        const fs::path errPath = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+
+        RunResult result;
+        pid_t pid = 0;
+        int wait = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+            waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
+            result.status = WEXITSTATUS(wait);
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RunnerTest, TheExampleSceneRuns)
+{
+    const RunResult run =
+        Run({std::string(CORVELLA_SOURCE_DIR) + "/examples/empty_patch.json", "--params", "Patch"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(ParamsLine(run.out).is_discarded()) << run.out;
+}
+
+TEST_F(RunnerTest, ParamsShowAPatchObjectsInitialValues)
+{
+    const fs::path scene = WriteScene(R"({"objects": [{"type": "corvella", "name": "Patch"}]})");
+    const RunResult run = Run({scene.string(), "--params", "Patch"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json params = ParamsLine(run.out);
+    ASSERT_FALSE(params.is_discarded()) << run.out;
+    EXPECT_EQ(params["1000"], 8);
+    EXPECT_EQ(params["999"], "Corvella 3.04.0");
+    EXPECT_EQ(params["1004"], true) << "a declared bool prints as a bool";
+    EXPECT_EQ(params["1005"], 0.1);
+    EXPECT_EQ(params["1055"]["knots"], nlohmann::json::parse("[[0.0, 50.0], [100.0, 50.0]]"));
+}
+
+TEST_F(RunnerTest, DescribedParamsAreSetAsDeclared)
+{
+    const fs::path scene = WriteScene(R"({"objects": [{"type": "corvella", "name": "Patch",
+        "params": {"1000": 5, "1005": 1, "1004": false, "999": "mine",
+                   "1055": {"knots": [[0, 10], [50, 90], [100, 10]]}}}]})");
+    const RunResult run = Run({scene.string(), "--params", "Patch"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json params = ParamsLine(run.out);
+    EXPECT_EQ(params["1000"], 5);
+    EXPECT_TRUE(params["1005"].is_number_float()) << "an integer given for a float is a float";
+    EXPECT_EQ(params["1005"], 1.0);
+    EXPECT_EQ(params["1004"], false);
+    EXPECT_EQ(params["999"], "mine");
+    EXPECT_EQ(params["1055"]["knots"],
+              nlohmann::json::parse("[[0.0, 10.0], [50.0, 90.0], [100.0, 10.0]]"));
+}
+
+TEST_F(RunnerTest, BuiltInParamsAreSetByTheirShapeAndLinksByName)
+{
+    const fs::path scene = WriteScene(R"({"objects": [
+        {"type": "spline", "name": "Rail", "points": []},
+        {"type": "null", "name": "Holder",
+         "params": {"2000": 3, "2001": 0.1, "2002": true, "2003": [1, 2.5, -3], "2004": "text",
+                    "2005": {"link": "Rail"}, "2006": {"link": null}}},
+        {"type": "instance", "name": "Copy", "link": "Rail"}]})");
+    const RunResult run = Run({scene.string(), "--params", "Holder"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json expected = nlohmann::json::parse(R"({"2000": 3, "2001": 0.1, "2002": 1,
+        "2003": [1.0, 2.5, -3.0], "2004": "text", "2005": {"link": "Rail"}, "2006": {"link": null}})");
+    EXPECT_EQ(ParamsLine(run.out), expected);
+
+    const RunResult instance = Run({scene.string(), "--params", "Copy"});
+    ASSERT_EQ(instance.status, 0) << instance.err;
+    EXPECT_EQ(ParamsLine(instance.out)["1001"], nlohmann::json::parse(R"({"link": "Rail"})"));
+}
+
+TEST_F(RunnerTest, SplineMembersBecomeTheSplinesSettings)
+{
+    const fs::path scene = WriteScene(R"({"objects": [{"type": "spline", "name": "Curve",
+        "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0]], "interpolation": "bezier",
+        "closed": true, "segments": [2, 2],
+        "tangents": [[[0, 0, 0], [0, 1, 0]], [[0, 0, 0], [0, 0, 0]],
+                     [[0, 0, 0], [0, 0, 0]], [[0, 0, 0], [0, 0, 0]]]}]})");
+    const RunResult run = Run({scene.string(), "--params", "Curve"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json params = ParamsLine(run.out);
+    EXPECT_EQ(params["1000"], 4) << "Bezier";
+    EXPECT_EQ(params["1002"], 1) << "closed";
+}
+
+struct MalformedCase
+{
+    const char* label;
+    const char* scene;
+    const char* message; // what stderr must hold
+};
+
+class MalformedSceneTest : public RunnerTest, public ::testing::WithParamInterface<MalformedCase>
+{
+};
+
+TEST_P(MalformedSceneTest, FailsWithTheBadPlace)
+{
+    const fs::path scene = WriteScene(GetParam().scene);
+    const RunResult run = Run({scene.string()});
+    EXPECT_EQ(run.status, kExitBadInput);
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, MalformedSceneTest,
+    ::testing::Values(
+        MalformedCase{"BadJson", R"({"objects": [)", "byte 14: parse error"},
+        MalformedCase{"EmptyFile", "", "byte 1: parse error"},
+        MalformedCase{"NumberBeyondDouble",
+                      R"({"objects": [{"type": "null", "position": [1e999, 0, 0]}]})",
+                      "number overflow"},
+        MalformedCase{"NotAnObject", "[]", "expected an object"},
+        MalformedCase{"UnknownTopLevelKey", R"({"object": []})", "object: unknown key"},
+        MalformedCase{"UnknownType", R"({"objects": [{"type": "null"}, {"type": "cube"}]})",
+                      "objects[1].type: unknown object type \"cube\""},
+        MalformedCase{"MissingType", R"({"objects": [{"name": "A"}]})",
+                      "objects[0]: missing \"type\""},
+        MalformedCase{"UnregisteredPluginType", R"({"objects": [{"type": "splinecage"}]})",
+                      "objects[0].type: object type \"splinecage\" (1029904) is not registered"},
+        MalformedCase{"UnknownKey", R"({"objects": [{"type": "null", "points": []}]})",
+                      "objects[0].points: unknown key"},
+        MalformedCase{"FloatForDeclaredInt32",
+                      R"({"objects": [{"type": "corvella", "params": {"1000": 2.5}}]})",
+                      "objects[0].params.1000: expected an integer, found 2.5"},
+        MalformedCase{"Int32OutOfRange",
+                      R"({"objects": [{"type": "corvella", "params": {"1000": 2147483648}}]})",
+                      "objects[0].params.1000: integer 2147483648 is out of the 32-bit range"},
+        MalformedCase{"NumberForDeclaredBool",
+                      R"({"objects": [{"type": "corvella", "params": {"1004": 1}}]})",
+                      "objects[0].params.1004: expected true or false"},
+        MalformedCase{"UndeclaredParam",
+                      R"({"objects": [{"type": "corvella", "params": {"4242": 1}}]})",
+                      "objects[0].params.4242: Ocorvella declares no parameter 4242"},
+        MalformedCase{"ButtonParam",
+                      R"({"objects": [{"type": "corvella", "params": {"1003": 1}}]})",
+                      "objects[0].params.1003: parameter 1003 of Ocorvella holds no value"},
+        MalformedCase{"ParamIdNotANumber", R"({"objects": [{"type": "null", "params": {"x": 1}}]})",
+                      "objects[0].params.x: \"x\" is not a parameter id"},
+        MalformedCase{"NullParam", R"({"objects": [{"type": "null", "params": {"5": null}}]})",
+                      "objects[0].params.5: expected a number"},
+        MalformedCase{"LinkToMissingName",
+                      R"({"objects": [{"type": "null", "params": {"7": {"link": "Ghost"}}}]})",
+                      "objects[0].params.7.link: no object is named \"Ghost\""},
+        MalformedCase{"InstanceLinkToMissingName",
+                      R"({"objects": [{"type": "instance", "link": "Ghost"}]})",
+                      "objects[0].link: no object is named \"Ghost\""},
+        MalformedCase{"LinkToRepeatedName",
+                      R"({"objects": [{"type": "null", "name": "A"}, {"type": "null", "name": "A"},
+                                      {"type": "instance", "link": "A"}]})",
+                      "objects[2].link: 2 objects are named \"A\""},
+        MalformedCase{"ActiveMissingName", R"({"objects": [], "active": ["Ghost"]})",
+                      "active[0]: no object is named \"Ghost\""},
+        MalformedCase{"SplineWithoutPoints", R"({"objects": [{"type": "spline"}]})",
+                      "objects[0]: missing \"points\""},
+        MalformedCase{"PointNotAVector", R"({"objects": [{"type": "spline", "points": [[0, 0]]}]})",
+                      "objects[0].points[0]: expected a vector"},
+        MalformedCase{"TangentCountDiffers",
+                      R"({"objects": [{"type": "spline", "points": [[0, 0, 0]], "tangents": []}]})",
+                      "objects[0].tangents: 0 tangents for 1 points"},
+        MalformedCase{
+            "SegmentsDoNotCoverThePoints",
+            R"({"objects": [{"type": "spline", "points": [[0, 0, 0]], "segments": [2]}]})",
+            "objects[0].segments: the segments hold 2 points"},
+        MalformedCase{
+            "UnknownInterpolation",
+            R"({"objects": [{"type": "spline", "points": [], "interpolation": "hermite"}]})",
+            "objects[0].interpolation: unknown interpolation \"hermite\""},
+        MalformedCase{
+            "PolygonIndexOutOfRange",
+            R"({"objects": [{"type": "polygon", "points": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                                       "polygons": [[0, 1, 2], [0, 1, 3]]}]})",
+            "objects[0].polygons[1][2]: point index 3 is out of range (3 points)"},
+        MalformedCase{
+            "PolygonWithTwoCorners",
+            R"({"objects": [{"type": "polygon", "points": [[0, 0, 0]], "polygons": [[0, 0]]}]})",
+            "objects[0].polygons[0]: expected [a, b, c, d] or [a, b, c]"},
+        MalformedCase{"MatrixAndPosition",
+                      R"({"objects": [{"type": "null", "matrix": {}, "position": [0, 0, 0]}]})",
+                      "objects[0]: give either \"matrix\" or \"position\""},
+        MalformedCase{"KeyThatIsNotAWord", R"({"objects": [{"type": "null", "my key": 1}]})",
+                      "objects[0][\"my key\"]: unknown key"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.label; });
+
+TEST_F(RunnerTest, ErrorsDeepInTheTreeNameTheFullPath)
+{
+    const RunResult run =
+        Run({std::string(CORVELLA_SOURCE_DIR) + "/tests/e2e/data/bad_nested_point.json"});
+    EXPECT_EQ(run.status, kExitBadInput);
+    EXPECT_NE(run.err.find("objects[0].children[1].points[1][1]: expected a number, found \"up\""),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(RunnerTest, AMissingSceneFileIsBadInput)
+{
+    const RunResult run = Run({(dir_ / "absent.json").string()});
+    EXPECT_EQ(run.status, kExitBadInput);
+    EXPECT_NE(run.err.find("cannot read the file"), std::string::npos) << run.err;
+}
+
+TEST_F(RunnerTest, TheHelpCommandShowsTheManualPageForTheActiveObject)
+{
+    struct Case
+    {
+        const char* active;
+        const char* page;
+    };
+    for (const Case c : {Case{"", "index_en.html\n"}, Case{R"("Patch")", "index_en.html?c=cv\n"},
+                         Case{R"("Group", "Patch")", "index_en.html\n"}})
+    {
+        const fs::path scene =
+            WriteScene(std::string(R"({"objects": [{"type": "null", "name": "Group"},
+            {"type": "corvella", "name": "Patch"}], "active": [)") +
+                       c.active + "]}");
+        const RunResult run = Run({scene.string(), "--command", "1033538"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string expected =
+            "[html] " +
+            (fs::absolute(CORVELLA_PLUGIN_DIR).lexically_normal() / "manual" / "pages" / c.page)
+                .string();
+        EXPECT_NE(run.out.find(expected), std::string::npos) << c.active << "\n" << run.out;
+    }
+}
+
+TEST_F(RunnerTest, AnUnknownCommandFails)
+{
+    const fs::path scene = WriteScene(R"({"objects": []})");
+    const RunResult run = Run({scene.string(), "--command", "42"});
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("no command 42 is registered"), std::string::npos) << run.err;
+}
+
+TEST_F(RunnerTest, AnOlderHostIsRefused)
+{
+    const fs::path scene = WriteScene(R"({"objects": []})");
+    const RunResult run = Run({scene.string(), "--host-version", kTooOldHostVersion});
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find(std::string("refused to load into host version ") + kTooOldHostVersion),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(RunnerTest, AnIncompletePluginFolderIsRefused)
+{
+    const fs::path scene = WriteScene(R"({"objects": []})");
+    const fs::path empty = dir_ / "empty";
+    const fs::path libraryOnly = dir_ / "library-only";
+    fs::create_directory(empty);
+    fs::create_directory(libraryOnly);
+    fs::copy_file(fs::path(CORVELLA_PLUGIN_DIR) / CORVELLA_LIBRARY_NAME,
+                  libraryOnly / CORVELLA_LIBRARY_NAME);
+    struct Case
+    {
+        fs::path folder;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir_ / "absent", "no plug-in folder at"},
+        {empty, "holds no corvella.xlib or corvella.xdl64"},
+        {libraryOnly, "could not set up its resource folder"},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult run =
+            Spawn({CORVELLA_RUNNER, scene.string(), "--plugin", c.folder.string()});
+        EXPECT_EQ(run.status, kExitFailure) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(RunnerTest, CommandLineMistakesAreBadInput)
+{
+    const std::string scene =
+        WriteScene(R"({"objects": [{"type": "null", "name": "A"}, {"type": "null", "name": "A"}]})")
+            .string();
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{scene, "--png", "out.png"}, "unknown option --png"},
+        {{}, "no scene file given"},
+        {{scene, scene}, "more than one scene file"},
+        {{scene, "--host-version", "new"}, "--host-version needs an integer, not \"new\""},
+        {{scene, "--command"}, "--command needs a value"},
+        {{scene, "--params", "B"}, "--params: no object is named \"B\""},
+        {{scene, "--params", "A"}, "--params: 2 objects are named \"A\""},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, kExitBadInput) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+// The OBJ file's records, by kind.
+struct ObjFile
+{
+    std::vector<std::string> objects;
+    std::vector<std::vector<double>> vertices;
+    std::size_t uvCount = 0;
+    std::vector<std::vector<std::pair<long, long>>> faces; // per object: (v, vt) per corner
+    std::vector<std::size_t> faceObject;                   // the object index of each face
+};
+
+ObjFile ParseObj(const std::string& text)
+{
+    ObjFile obj;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "o")
+            obj.objects.push_back(line.substr(2));
+        else if (kind == "v")
+        {
+            double x = 0, y = 0, z = 0;
+            fields >> x >> y >> z;
+            obj.vertices.push_back({x, y, z});
+        }
+        else if (kind == "vt")
+            ++obj.uvCount;
+        else if (kind == "f")
+        {
+            std::vector<std::pair<long, long>> corners;
+            std::string corner;
+            while (fields >> corner)
+            {
+                const std::size_t slash = corner.find('/');
+                corners.emplace_back(std::stol(corner), slash == std::string::npos
+                                                            ? 0
+                                                            : std::stol(corner.substr(slash + 1)));
+            }
+            obj.faces.push_back(corners);
+            obj.faceObject.push_back(obj.objects.size() - 1);
+        }
+    }
+    return obj;
+}
+
+TEST_F(RunnerTest, ObjHoldsEachGeneratorsCacheInGlobalSpace)
+{
+    const fs::path scene = WriteScene(R"({"objects": [
+        {"type": "null", "name": "Left", "position": [1000, 0, 0], "children": [
+            {"type": "corvella", "name": "Patch A", "children": [)" +
+                                      SquareBorders() + R"(]}]},
+        {"type": "corvella", "name": "Patch B", "position": [0, 50, 0], "children": [)" +
+                                      SquareBorders() + "]}]}");
+    const fs::path objPath = dir_ / "out.obj";
+    const RunResult run = Run({scene.string(), "--obj", objPath.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ObjFile obj = ParseObj(ReadFile(objPath));
+
+    ASSERT_EQ(obj.objects, (std::vector<std::string>{"Patch A", "Patch B"}));
+    ASSERT_FALSE(obj.vertices.empty());
+    ASSERT_EQ(obj.vertices.size() % 2, 0u) << "two equal patches";
+    const std::size_t perPatch = obj.vertices.size() / 2;
+    for (std::size_t i = 0; i < obj.vertices.size(); ++i)
+    {
+        const bool first = i < perPatch;
+        const std::vector<double>& v = obj.vertices[i];
+        EXPECT_NEAR(v[0], first ? 1050.0 : 50.0, 50.0 + 1e-9) << i;
+        EXPECT_NEAR(v[1], first ? 0.0 : 50.0, 1e-9) << i;
+        EXPECT_NEAR(v[2], 50.0, 50.0 + 1e-9) << i;
+    }
+    for (std::size_t f = 0; f < obj.faces.size(); ++f)
+    {
+        ASSERT_TRUE(obj.faces[f].size() == 3 || obj.faces[f].size() == 4);
+        const long lowest = obj.faceObject[f] == 0 ? 1 : static_cast<long>(perPatch) + 1;
+        const long highest = obj.faceObject[f] == 0 ? static_cast<long>(perPatch)
+                                                    : static_cast<long>(obj.vertices.size());
+        for (const auto& [v, vt] : obj.faces[f])
+        {
+            EXPECT_GE(v, lowest) << "indices continue across objects";
+            EXPECT_LE(v, highest);
+            if (obj.uvCount > 0)
+            {
+                EXPECT_GE(vt, 1);
+                EXPECT_LE(vt, static_cast<long>(obj.uvCount));
+            }
+        }
+    }
+}
+
+TEST_F(RunnerTest, ObjIsEmptyWithoutGenerators)
+{
+    const fs::path scene =
+        WriteScene(R"({"objects": [{"type": "spline", "points": [[0, 0, 0]]}]})");
+    const fs::path objPath = dir_ / "out.obj";
+    const RunResult run = Run({scene.string(), "--obj", objPath.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(objPath));
+    EXPECT_EQ(ReadFile(objPath), "");
+}
+
+} // namespace
