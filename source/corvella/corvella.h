@@ -22,6 +22,10 @@ class Corvella : public ObjectData
     // Writes the initial parameter values and forgets the guide's dirty count. False only
     // when the spacing curves cannot be allocated.
     Bool Init(GeListNode* node) override;
+    // The cache: the patch mesh between the first three or four children, rebuilt only when
+    // its inputs or the guide changed. A failed build switches the object off and prints its
+    // error code; a pending button press is carried out after every build.
+    BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
 
     RangeHandle handles[8];     // border k: 2k start, 2k+1 end; rewritten by every draw
     RangeHandle grabbedHandle;  // the handle the last handle detection hit

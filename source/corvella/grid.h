@@ -23,7 +23,9 @@ struct PatchSide
     Vector hitPoint;      // the select tool's pick point; ignored here
 };
 
-// Point and polygon counts of the layouts, in 64 bits.
+// Point and polygon counts of the layouts, in 64 bits, so that callers can refuse counts
+// beyond Int32 before allocating. 0 for a layout the builders refuse (a count below 1, or
+// threeQuads with an odd n).
 Int64 QuadGridPointCount(Int64 u, Int64 v);
 Int64 TriangleGridPointCount(Int64 n, Bool threeQuads);
 Int64 TriangleGridPolygonCount(Int64 n, Bool threeQuads);
@@ -33,11 +35,12 @@ Int64 TriangleGridPolygonCount(Int64 n, Bool threeQuads);
 // corner step, the ranges and the spacing curves come from it; without one the step is 1.0,
 // the ranges 0 to 1 and the spacing even. starts/ends receive each border's parameters
 // after the direction fix (they may lie outside [0, 1]).
-Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, const BaseContainer* bc, Int32 u,
-                    Int32 v, Float starts[4], Float ends[4]);
+Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, const BaseContainer* bc,
+                    Int32 u, Int32 v, Float starts[4], Float ends[4]);
 
 // Three borders, in the triangle layout or (threeQuads, n even and >= 2) the three-quad
 // layout: answers n^2 or 3h^2 polygons, or 0 on failure (as above, or n below 1, or
 // threeQuads with an odd n).
-Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons, const BaseContainer* bc,
-                        Int32 n, Float starts[3], Float ends[3], Bool threeQuads);
+Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
+                        const BaseContainer* bc, Int32 n, Float starts[3], Float ends[3],
+                        Bool threeQuads);

@@ -17,5 +17,5 @@ Float WrapUnitParameter(Float t);
 // The spline's point at parameter t of segment, in the spline's object space: t is wrapped
 // into [0, 1], mapped from uniform to natural through length when given, then evaluated.
 // Writes and answers point.
-Vector& GetSplinePointWrapped(Vector& point, const SplineObject* spline, const SplineLengthData* length,
-                              Float t, Int32 segment);
+Vector& GetSplinePointWrapped(Vector& point, const SplineObject* spline,
+                              const SplineLengthData* length, Float t, Int32 segment);

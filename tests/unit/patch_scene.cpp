@@ -1,0 +1,141 @@
+#include "patch_scene.h"
+
+#include "corvella/corvella_ids.h"
+#include "corvella/quad_build.h"
+#include "corvella/triangle_build.h"
+#include "main/plugin_ids.h"
+
+#include <algorithm>
+#include <cmath>
+
+PatchSceneTest::PatchSceneTest()
+{
+    patch = BaseObject::Alloc(ID_CORVELLA_OBJECT);
+    doc.InsertObject(patch, nullptr, nullptr);
+}
+
+SplineObject* PatchSceneTest::AddBorder(const std::vector<Vector>& points, SPLINETYPE type,
+                                        BaseObject* parent)
+{
+    SplineObject* spline = SplineObject::Alloc(static_cast<Int32>(points.size()), type);
+    for (size_t i = 0; i < points.size(); ++i)
+        spline->GetPointW()[i] = points[i];
+    spline->Message(MSG_UPDATE);
+    BaseObject* under = parent ? parent : patch;
+    doc.InsertObject(spline, under, under->GetDownLast());
+    return spline;
+}
+
+void PatchSceneTest::AddSquareBorders()
+{
+    AddBorder({kCornerA, kCornerB});
+    AddBorder({kCornerB, kCornerC});
+    AddBorder({kCornerC, kCornerD});
+    AddBorder({kCornerD, kCornerA});
+}
+
+void PatchSceneTest::AddTriangleBorders()
+{
+    AddBorder({kCornerA, kCornerB});
+    AddBorder({kCornerB, kCornerD});
+    AddBorder({kCornerD, kCornerA});
+}
+
+BaseObject* PatchSceneTest::AddParent(Int32 type)
+{
+    BaseObject* parent = BaseObject::Alloc(type);
+    doc.InsertObject(parent, nullptr, nullptr);
+    patch->Remove();
+    doc.InsertObject(patch, parent, nullptr);
+    return parent;
+}
+
+ObjectPtr PatchSceneTest::CloneBorders() const
+{
+    ObjectPtr root(BaseObject::Alloc(Onull));
+    for (const BaseObject* child = patch->GetDown(); child; child = child->GetNext())
+        static_cast<BaseObject*>(child->GetClone(COPYFLAGS_NONE))->InsertUnderLast(root.get());
+    return root;
+}
+
+MeshPtr PatchSceneTest::BuildQuad(Int32& error, BaseThread* thread)
+{
+    const ObjectPtr clone = CloneBorders();
+    return MeshPtr(BuildQuadPatch(&doc, patch, clone.get(), thread, error));
+}
+
+MeshPtr PatchSceneTest::BuildTriangle(Int32& error, BaseThread* thread)
+{
+    const ObjectPtr clone = CloneBorders();
+    return MeshPtr(BuildTrianglePatch(&doc, patch, clone.get(), thread, error));
+}
+
+void PatchSceneTest::ExpectCleanAllocationFailures(PatchBuild build,
+                                                   const std::vector<Int32>& codes)
+{
+    constexpr Int64 kMaxAllocations = 100000;
+    for (Int64 n = 1; n < kMaxAllocations; ++n)
+    {
+        const Int64 live = HostLiveBlocks();
+        ObjectPtr clone = CloneBorders();
+        Int32 error = 0;
+        const Int64 before = HostAllocationCount();
+        HostFailAllocationAt(n);
+        MeshPtr mesh(build(&doc, patch, clone.get(), nullptr, error));
+        HostFailAllocationAt(0);
+        const Bool reachedFailure = HostAllocationCount() - before >= n;
+        if (mesh)
+        {
+            EXPECT_EQ(error, 0) << n;
+            EXPECT_TRUE(AllFinite(mesh.get())) << n;
+        }
+        else
+        {
+            EXPECT_NE(std::find(codes.begin(), codes.end(), error), codes.end())
+                << n << ": error " << error;
+            EXPECT_EQ(Settings().GetInt32(PATCH_BORDER_COUNT), 0) << n;
+        }
+        const Bool built = mesh != nullptr;
+        mesh.reset();
+        clone.reset();
+        EXPECT_EQ(HostLiveBlocks(), live) << n;
+        if (!reachedFailure)
+        {
+            EXPECT_TRUE(built);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the build never ran out of allocations to fail";
+}
+
+UVWStruct PatchSceneTest::PolygonUv(const PolygonObject* mesh, Int32 p)
+{
+    const auto* tag = static_cast<const VariableTag*>(mesh->GetTag(Tuvw));
+    UVWStruct uv;
+    if (tag && p < tag->GetDataCount())
+        UVWTag::Get(tag->GetDataAddressR(), p, uv);
+    return uv;
+}
+
+Bool PatchSceneTest::AllFinite(const PolygonObject* mesh)
+{
+    auto finite = [](const Vector& v)
+    { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
+        if (!finite(mesh->GetPointR()[i]))
+            return false;
+    for (Int32 p = 0; p < mesh->GetPolygonCount(); ++p)
+    {
+        const UVWStruct uv = PolygonUv(mesh, p);
+        if (!finite(uv.a) || !finite(uv.b) || !finite(uv.c) || !finite(uv.d))
+            return false;
+    }
+    return true;
+}
+
+void ExpectVectorNear(const Vector& actual, const Vector& expected, Float tolerance)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}

@@ -1,0 +1,74 @@
+// A document holding one patch object and its border splines, with the plug-in loaded, for
+// the tests of the patch builds and the patch cache.
+#pragma once
+
+#include "plugin_folder.h"
+
+#include "host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+struct ObjectDeleter
+{
+    void operator()(BaseObject* op) const { BaseObject::Free(op); }
+};
+using ObjectPtr = std::unique_ptr<BaseObject, ObjectDeleter>;
+
+struct MeshDeleter
+{
+    void operator()(PolygonObject* mesh) const
+    {
+        BaseObject* op = mesh;
+        BaseObject::Free(op);
+    }
+};
+using MeshPtr = std::unique_ptr<PolygonObject, MeshDeleter>;
+
+// Corners of the test patches: a 100 x 100 square in the XY plane; the triangle is A, B, D.
+inline constexpr Vector kCornerA{0, 0, 0};
+inline constexpr Vector kCornerB{100, 0, 0};
+inline constexpr Vector kCornerC{100, 100, 0};
+inline constexpr Vector kCornerD{0, 100, 0};
+
+class PatchSceneTest : public ::testing::Test
+{
+  protected:
+    PatchSceneTest();
+
+    BaseContainer& Settings() { return *patch->GetDataInstance(); }
+    // A linear (or other) spline of the points, appended under parent (the patch by default).
+    SplineObject* AddBorder(const std::vector<Vector>& points, SPLINETYPE type = SPLINETYPE::LINEAR,
+                            BaseObject* parent = nullptr);
+    // Borders A->B, B->C, C->D, D->A.
+    void AddSquareBorders();
+    // Borders A->B, B->D, D->A.
+    void AddTriangleBorders();
+    // Puts the patch under a new object of that type at the top of the document.
+    BaseObject* AddParent(Int32 type);
+
+    // The patch object's children as the host clones them for a build: copies under a Null.
+    ObjectPtr CloneBorders() const;
+    MeshPtr BuildQuad(Int32& error, BaseThread* thread = nullptr);
+    MeshPtr BuildTriangle(Int32& error, BaseThread* thread = nullptr);
+
+    using PatchBuild = PolygonObject* (*)(BaseDocument*, BaseObject*, BaseObject*, BaseThread*,
+                                          Int32&);
+    // Runs build once for each allocation it makes, with that allocation failing, until a run
+    // reaches no failure: each failed run answers one of codes, leaves the border count 0 and
+    // leaks nothing; a run that copes without the allocation gives a clean mesh.
+    void ExpectCleanAllocationFailures(PatchBuild build, const std::vector<Int32>& codes);
+
+    // The UV record of polygon p of a built mesh.
+    static UVWStruct PolygonUv(const PolygonObject* mesh, Int32 p);
+    static Bool AllFinite(const PolygonObject* mesh);
+
+    TestPluginFolder folder;
+    LoadedPlugin plugin{folder.AsFilename()};
+    BaseDocument doc;
+    BaseObject* patch = nullptr;
+};
+
+void ExpectVectorNear(const Vector& actual, const Vector& expected, Float tolerance = 1e-9);
