@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-namespace
-{
-
-// The object a Null or Instance border child stands for, or null when a step fails.
 BaseObject* ResolveLinkedObject(const BaseDocument* doc, BaseObject* op)
 {
     BaseObject* resolved = op;
@@ -25,8 +21,6 @@ BaseObject* ResolveLinkedObject(const BaseDocument* doc, BaseObject* op)
     }
     return resolved;
 }
-
-} // namespace
 
 BaseObject* GetSplineFromLink(const BaseDocument* doc, BaseObject* op, Bool real)
 {

@@ -4,6 +4,10 @@
 
 #include "host/host.h"
 
+// The object a Null or Instance child stands for: a Null its first child, then an Instance
+// its link (one level of each, in that order; both need a document). Null when a step fails.
+BaseObject* ResolveLinkedObject(const BaseDocument* doc, BaseObject* op);
+
 // The object a border child stands for: a Null stands for its first child, then an Instance
 // for its link (one level of each, in that order; both need a document). The result must be
 // spline-capable (info 0x80). real true answers its spline form (may be null); real false
