@@ -392,6 +392,35 @@ TEST(ViewportDraw, BackFacesAreCulledUnlessAsked)
     EXPECT_EQ(bd.DrawObject(nullptr, nullptr, DRAWOBJECT::NONE, DRAWPASS_OBJECT), DRAWRESULT_SKIP);
 }
 
+TEST(ViewportDraw, BadGeometryDrawsNothing)
+{
+    const Float nan = std::nan("");
+    MeshPtr mesh(PolygonObject::Alloc(3, 2));
+    Vector* p = mesh->GetPointW();
+    p[0] = Vector(nan, 0, 0);
+    p[1] = Vector(0, 10, 0);
+    p[2] = Vector(10, 0, 0);
+    mesh->GetPolygonW()[0] = CPolygon(0, 1, 2);  // a corner that is not a number
+    mesh->GetPolygonW()[1] = CPolygon(1, 2, 99); // a corner that does not exist
+    MeshPtr far(PolygonObject::Alloc(3, 1));
+    far->GetPointW()[0] = Vector(1e300, -1e300, 5);
+    far->GetPolygonW()[0] = CPolygon(0, 1, 2);
+    for (const ViewCase& view : AllViews())
+    {
+        SCOPED_TRACE(view.name);
+        BaseDraw bd(60, 40);
+        view.setUp(bd);
+        const DRAWOBJECT flags = DRAWOBJECT::NOBACKCULL | DRAWOBJECT::FORCELINES;
+        bd.DrawObject(nullptr, mesh.get(), flags, DRAWPASS_OBJECT);
+        bd.DrawLine(Vector(nan, 0, 0), Vector(1, 1, 1), 0);
+        bd.DrawHandle(Vector(0, nan, 0), DRAWHANDLE::BIG, 0);
+        bd.DrawLine2D(Vector(-1e300, 5, 0), Vector(nan, 5, 0));
+        EXPECT_EQ(CountPixels(bd, GetViewColor(VIEWCOLOR_BACKGROUND)), 60 * 40);
+        EXPECT_EQ(bd.DrawObject(nullptr, far.get(), flags, DRAWPASS_OBJECT), DRAWRESULT_OK)
+            << "a far corner is no harm";
+    }
+}
+
 TEST(ViewportDraw, SavedImageReadsBack)
 {
     BaseDraw bd(48, 32);

@@ -7,7 +7,9 @@
 #include "host/descid.h"
 
 class BaseDocument;
+class LayerObject;
 class NodeData;
+struct LayerData;
 
 enum class DIRTYFLAGS : UInt32
 {
@@ -134,6 +136,15 @@ class BaseList2D : public GeListNode
     UInt64 GetSerial() const { return serial_; }
     // The live node with that serial, or null.
     static BaseList2D* FindBySerial(UInt64 serial);
+
+    // The switches of the node's layer in doc, or null without a layer (or without doc, or
+    // when the layer is not doc's). With rawdata false, solo layers are applied: while any
+    // layer of doc is solo, the others read as hidden. Defined with the layers.
+    const LayerData* GetLayerData(const BaseDocument* doc, Bool rawdata = false) const;
+    // Puts the node on a layer (null: on none).
+    void SetLayerObject(LayerObject* layer);
+    // The node's layer, resolved in doc, or null.
+    LayerObject* GetLayerObject(const BaseDocument* doc) const;
 
     Bool GetParameter(const DescID& id, GeData& out, Int32 flags = 0) const override;
     Bool SetParameter(const DescID& id, const GeData& value, Int32 flags = 0) override;

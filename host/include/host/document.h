@@ -3,6 +3,7 @@
 
 #include "host/object.h"
 
+#include <memory>
 #include <vector>
 
 class AtomArray
@@ -64,9 +65,16 @@ class BaseDocument
     Int32 GetMode() const { return mode_; }
     void SetMode(Int32 mode) { mode_ = mode; }
 
+    // Layers, owned by the document. AddLayer appends a new layer with every switch on but
+    // solo and locked, or answers null when memory is short. Defined with the layers.
+    LayerObject* AddLayer(const String& name);
+    LayerObject* GetFirstLayer() const;
+
   private:
     class Root;
     Root* root_;
+    // The hidden node above the layers.
+    std::unique_ptr<BaseList2D> layerRoot_;
     std::vector<UInt64> active_; // serials in selection order
     Int32 action_ = 0;
     Int32 mode_ = Mobject;

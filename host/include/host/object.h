@@ -134,6 +134,9 @@ class BaseObject : public BaseList2D
 
     // The object the last cache build produced, or null.
     BaseObject* GetCache() const { return cache_; }
+    // The handle under the mouse in bd, as the object's DetectHandle last reported it, or -1
+    // (also without bd). Defined with the viewport.
+    Int32 GetHighlightHandle(BaseDraw* bd) const;
     // Host internal: replaces the cache (the old one is freed unless it is the new one).
     void SetCache(BaseObject* cache);
 
