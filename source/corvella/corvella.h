@@ -26,6 +26,17 @@ class Corvella : public ObjectData
     // its inputs or the guide changed. A failed build switches the object off and prints its
     // error code; a pending button press is carried out after every build.
     BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
+    // The overlay of the active object in the handle pass: each border's used part with its
+    // range handles (refreshing the handle records), the patch normal and the corner letters.
+    Int32 Draw(BaseObject* op, Int32 drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
+    // The range handle within 10 pixels of (x, y), the lowest index first, or -1 (also while
+    // Ctrl is held or the handles are hidden).
+    Int32 DetectHandle(BaseObject* op, BaseDraw* bd, Int32 x, Int32 y, Int32 qualifier) override;
+    // Moves the range parameter of handle hit_id along its spline to the mouse position,
+    // wrapped on a closed border, kept inside [0, 1] and 0.01 off the other end on an open one.
+    // False without bd or for a handle the patch does not have.
+    Bool MoveHandle(BaseObject* op, BaseObject* undo, const Vector& mouse_pos, Int32 hit_id,
+                    Int32 qualifier, BaseDraw* bd) override;
 
     RangeHandle handles[8];     // border k: 2k start, 2k+1 end; rewritten by every draw
     RangeHandle grabbedHandle;  // the handle the last handle detection hit
