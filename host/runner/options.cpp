@@ -1,18 +1,27 @@
 #include "options.h"
 
+#include "host/framebuffer.h"
 #include "host/general.h"
 
 #include <charconv>
-#include <cstring>
+#include <string_view>
 
 namespace
 {
 
-bool ParseInt32(const char* text, Int32& out)
+bool ParseInt32(std::string_view text, Int32& out)
 {
-    const char* end = text + std::strlen(text);
-    const auto [stop, status] = std::from_chars(text, end, out);
-    return status == std::errc() && stop == end && end != text;
+    const char* end = text.data() + text.size();
+    const auto [stop, status] = std::from_chars(text.data(), end, out);
+    return status == std::errc() && stop == end && !text.empty();
+}
+
+// "A<separator>B" as two integers.
+bool ParseIntPair(std::string_view text, char separator, Int32& a, Int32& b)
+{
+    const std::size_t split = text.find(separator);
+    return split != std::string_view::npos && ParseInt32(text.substr(0, split), a) &&
+           ParseInt32(text.substr(split + 1), b);
 }
 
 // Reads the value after the option at argv[i], advancing i.
@@ -45,6 +54,40 @@ bool TakeString(int argc, char** argv, int& i, std::string& out, std::string& er
         return false;
     out = value;
     return true;
+}
+
+// X0,Y0:X1,Y1: a drag from (X0, Y0) to (X1, Y1) in view pixels.
+bool TakeDrag(int argc, char** argv, int& i, std::vector<HandleDrag>& drags, std::string& error)
+{
+    const char* value = nullptr;
+    if (!TakeValue(argc, argv, i, value, error))
+        return false;
+    const std::string_view text = value;
+    const std::size_t split = text.find(':');
+    HandleDrag drag;
+    drag.origin = std::string("--drag ") + value;
+    if (split != std::string_view::npos &&
+        ParseIntPair(text.substr(0, split), ',', drag.x0, drag.y0) &&
+        ParseIntPair(text.substr(split + 1), ',', drag.x1, drag.y1))
+    {
+        drags.push_back(std::move(drag));
+        return true;
+    }
+    error = std::string("--drag needs X0,Y0:X1,Y1 (view pixels), not \"") + value + "\"";
+    return false;
+}
+
+bool TakeSize(int argc, char** argv, int& i, Int32& width, Int32& height, std::string& error)
+{
+    const char* value = nullptr;
+    if (!TakeValue(argc, argv, i, value, error))
+        return false;
+    const auto fits = [](Int32 side) { return side >= 1 && side <= FrameBuffer::kMaxSide; };
+    if (ParseIntPair(value, 'x', width, height) && fits(width) && fits(height))
+        return true;
+    error = std::string("--size needs WIDTHxHEIGHT, each from 1 to ") +
+            std::to_string(FrameBuffer::kMaxSide) + ", not \"" + value + "\"";
+    return false;
 }
 
 bool TakeScene(const char* arg, RunnerOptions& options, std::string& error)
@@ -83,6 +126,12 @@ bool ParseOptions(int argc, char** argv, RunnerOptions& options, std::string& er
             ok = TakeString(argc, argv, i, options.paramsNames.emplace_back(), error);
         else if (arg == "--command")
             ok = TakeInt32(argc, argv, i, options.commands.emplace_back(), error);
+        else if (arg == "--png")
+            ok = TakeString(argc, argv, i, options.pngFile, error);
+        else if (arg == "--drag")
+            ok = TakeDrag(argc, argv, i, options.drags, error);
+        else if (arg == "--size")
+            ok = TakeSize(argc, argv, i, options.viewWidth, options.viewHeight, error);
         else if (arg.starts_with("-"))
         {
             error = "unknown option " + arg;
@@ -104,13 +153,20 @@ bool ParseOptions(int argc, char** argv, RunnerOptions& options, std::string& er
 const char* UsageText()
 {
     return "usage: corvella-host SCENE.json [--plugin DIR] [--host-version N] [--edition N]\n"
-           "                    [--obj FILE] [--params NAME]... [--command ID]...\n"
+           "                    [--obj FILE] [--png FILE] [--size WxH] [--params NAME]...\n"
+           "                    [--command ID]... [--drag X0,Y0:X1,Y1]...\n"
            "  --plugin DIR        the plug-in folder (default: the build's)\n"
            "  --host-version N    the version the host reports to the plug-in\n"
            "  --edition N         the host edition (0 Prime, 3 Studio, 4/5 Team Render,\n"
            "                      11 command line)\n"
            "  --obj FILE          write the generators' caches as Wavefront OBJ\n"
+           "  --png FILE          write the viewport as PNG, seen from the scene's camera\n"
+           "  --size WxH          the viewport's size in pixels (default: the camera's,\n"
+           "                      1280x720)\n"
            "  --params NAME       print the named object's parameters as one JSON line\n"
            "  --command ID        run a command plug-in, as the user would\n"
-           "Exit status: 0 success, 1 the plug-in or a command refused, 2 bad input.\n";
+           "  --drag X0,Y0:X1,Y1  drag the active object's handle under X0,Y0 to X1,Y1 in\n"
+           "                      view pixels, after the scene's own drags\n"
+           "Exit status: 0 success (a drag that hits no handle is only noted),\n"
+           "1 the plug-in or a command refused, an output failed, 2 bad input.\n";
 }

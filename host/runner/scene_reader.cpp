@@ -53,13 +53,16 @@ using ObjectPtr = std::unique_ptr<BaseObject, ObjectFree>;
 class SceneReader
 {
   public:
-    SceneReader(BaseDocument& doc, SceneError& error) : doc_(doc), error_(error) {}
+    SceneReader(BaseDocument& doc, SceneViewport& viewport, SceneError& error)
+        : doc_(doc), viewport_(viewport), error_(error)
+    {
+    }
 
     bool Read(const Json& root)
     {
         const JsonPath top;
         if (!ExpectObject(root, top, error_) ||
-            !CheckKeys(root, top, {"objects", "active"}, error_))
+            !CheckKeys(root, top, {"objects", "active", "camera", "drags"}, error_))
             return false;
         const Json* objects = FindMember(root, "objects");
         if (objects && !ReadObjects(*objects, top.Key("objects"), nullptr, 0))
@@ -67,7 +70,14 @@ class SceneReader
         if (!ResolveLinks())
             return false;
         const Json* active = FindMember(root, "active");
-        return !active || SelectActive(*active, top.Key("active"));
+        if (active && !SelectActive(*active, top.Key("active")))
+            return false;
+        const Json* camera = FindMember(root, "camera");
+        if (camera && !ReadCameraSpec(*camera, top.Key("camera"), viewport_.camera, error_))
+            return false;
+        const Json* drags = FindMember(root, "drags");
+        return !drags ||
+               ReadHandleDrags(*drags, top.Key("drags"), NameIndex(doc_), viewport_.drags, error_);
     }
 
   private:
@@ -220,13 +230,14 @@ class SceneReader
     }
 
     BaseDocument& doc_;
+    SceneViewport& viewport_;
     SceneError& error_;
     std::vector<PendingLink> links_;
 };
 
 } // namespace
 
-DocumentPtr ReadSceneText(const std::string& text, SceneError& error)
+DocumentPtr ReadSceneText(const std::string& text, SceneViewport& viewport, SceneError& error)
 {
     Json root;
     if (!ParseJson(text, root, error))
@@ -237,12 +248,12 @@ DocumentPtr ReadSceneText(const std::string& text, SceneError& error)
         error = {"", "out of memory"};
         return nullptr;
     }
-    if (!SceneReader(*doc, error).Read(root))
+    if (!SceneReader(*doc, viewport, error).Read(root))
         return nullptr;
     return doc;
 }
 
-DocumentPtr ReadSceneFile(const std::string& path, SceneError& error)
+DocumentPtr ReadSceneFile(const std::string& path, SceneViewport& viewport, SceneError& error)
 {
     std::ifstream file(path, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(file), {});
@@ -251,5 +262,5 @@ DocumentPtr ReadSceneFile(const std::string& path, SceneError& error)
         error = {"", "cannot read the file"};
         return nullptr;
     }
-    return ReadSceneText(text, error);
+    return ReadSceneText(text, viewport, error);
 }

@@ -1,5 +1,8 @@
 // The runner as a user runs it: the built corvella-host on scene files, against the built
 // plug-in folder.
+#include "host/framebuffer.h"
+#include "host/viewport.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -290,7 +294,38 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"objects": [{"type": "null", "matrix": {}, "position": [0, 0, 0]}]})",
                       "objects[0]: give either \"matrix\" or \"position\""},
         MalformedCase{"KeyThatIsNotAWord", R"({"objects": [{"type": "null", "my key": 1}]})",
-                      "objects[0][\"my key\"]: unknown key"}),
+                      "objects[0][\"my key\"]: unknown key"},
+        MalformedCase{"UnknownProjection", R"({"camera": {"projection": "side"}})",
+                      "camera.projection: unknown projection \"side\""},
+        MalformedCase{"FieldOfViewOutOfRange", R"({"camera": {"fov": 180}})",
+                      "camera.fov: expected a field of view from 1 to 179 degrees, found 180"},
+        MalformedCase{"CameraValueNotANumber", R"({"camera": {"eye": [0, "up", 0]}})",
+                      "camera.eye[1]: expected a number, found \"up\""},
+        MalformedCase{"SideViewMemberInPerspective", R"({"camera": {"scale": 2}})",
+                      "camera.scale: only for the side views"},
+        MalformedCase{"PerspectiveMemberInSideView",
+                      R"({"camera": {"projection": "top", "fov": 30}})",
+                      "camera.fov: only for the perspective projection"},
+        MalformedCase{"ScaleNotPositive", R"({"camera": {"projection": "top", "scale": 0}})",
+                      "camera.scale: expected pixels per unit > 0"},
+        MalformedCase{"ViewSizeOutOfRange", R"({"camera": {"size": [640, 0]}})",
+                      "camera.size[1]: expected pixels from 1 to 16384, found 0"},
+        MalformedCase{"EyeOnTarget", R"({"camera": {"eye": [1, 2, 3], "target": [1, 2, 3]}})",
+                      "camera.eye: the eye lies on the target"},
+        MalformedCase{
+            "SceneTooLargeToFrame",
+            R"({"objects": [{"type": "spline", "points": [[1e308, 0, 0], [-1e308, 0, 0]]}]})",
+            "the scene's extent is too large to frame"},
+        MalformedCase{"DragWithoutEnd", R"({"drags": [{"from": [1, 2]}]})",
+                      "drags[0]: missing \"to\""},
+        MalformedCase{"DragPositionNotInteger", R"({"drags": [{"from": [1, 2], "to": [3.5, 4]}]})",
+                      "drags[0].to[0]: expected an integer, found 3.5"},
+        MalformedCase{"DragStepsOutOfRange",
+                      R"({"drags": [{"from": [1, 2], "to": [3, 4], "steps": 0}]})",
+                      "drags[0].steps: expected 1 to 10000, found 0"},
+        MalformedCase{"DragOnMissingObject",
+                      R"({"drags": [{"from": [1, 2], "to": [3, 4], "object": "Ghost"}]})",
+                      "drags[0].object: no object is named \"Ghost\""}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.label; });
 
 TEST_F(RunnerTest, ErrorsDeepInTheTreeNameTheFullPath)
@@ -391,7 +426,11 @@ TEST_F(RunnerTest, CommandLineMistakesAreBadInput)
         const char* message;
     };
     const Case cases[] = {
-        {{scene, "--png", "out.png"}, "unknown option --png"},
+        {{scene, "--pgn", "out.png"}, "unknown option --pgn"},
+        {{scene, "--drag", "1,2-3,4"}, "--drag needs X0,Y0:X1,Y1 (view pixels), not \"1,2-3,4\""},
+        {{scene, "--drag", "1,2:3"}, "--drag needs X0,Y0:X1,Y1"},
+        {{scene, "--drag", "1,2:3,4"}, "--drag 1,2:3,4: no object is active to drag on"},
+        {{scene, "--size", "640x0"}, "--size needs WIDTHxHEIGHT, each from 1 to 16384"},
         {{}, "no scene file given"},
         {{scene, scene}, "more than one scene file"},
         {{scene, "--host-version", "new"}, "--host-version needs an integer, not \"new\""},
@@ -508,6 +547,170 @@ TEST_F(RunnerTest, ObjIsEmptyWithoutGenerators)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(objPath));
     EXPECT_EQ(ReadFile(objPath), "");
+}
+
+// A PNG file read back; empty when it cannot be read.
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<UInt32> pixels; // 0xAARRGGBB, row after row
+
+    UInt32 At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Image LoadPng(const fs::path& path)
+{
+    Image image;
+    BaseBitmap* bitmap = BaseBitmap::Alloc();
+    if (bitmap && HostLoadPng(Filename(path.string().c_str()), bitmap))
+    {
+        image.width = bitmap->GetBw();
+        image.height = bitmap->GetBh();
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.pixels.push_back(bitmap->GetPixel(x, y));
+    }
+    BaseBitmap::Free(bitmap);
+    return image;
+}
+
+std::size_t CountPixels(const Image& image, UInt32 argb)
+{
+    return static_cast<std::size_t>(std::count(image.pixels.begin(), image.pixels.end(), argb));
+}
+
+// Whether every pixel of the outermost rows and columns shows the background: nothing of the
+// scene is cut off by the frame.
+bool FrameEdgesAreBackground(const Image& image, UInt32 background)
+{
+    for (int x = 0; x < image.width; ++x)
+        if (image.At(x, 0) != background || image.At(x, image.height - 1) != background)
+            return false;
+    for (int y = 0; y < image.height; ++y)
+        if (image.At(0, y) != background || image.At(image.width - 1, y) != background)
+            return false;
+    return true;
+}
+
+// The colour of the patch object's border ranges and range handles.
+const UInt32 kRangeColor = PackColor(Vector(117.0 / 255.0, 218.0 / 255.0, 169.0 / 255.0));
+
+TEST_F(RunnerTest, PngShowsTheWholeSceneAndTheActivePatchsOverlay)
+{
+    struct Case
+    {
+        const char* label;
+        const char* camera; // the scene's "camera" member, or empty
+        std::vector<std::string> args;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"default camera", "", {}, 1280, 720},
+        {"camera size", R"("camera": {"size": [400, 300]},)", {}, 400, 300},
+        {"--size over the camera's",
+         R"("camera": {"size": [400, 300]},)",
+         {"--size", "320x200"},
+         320,
+         200},
+        {"top view", R"("camera": {"projection": "top"},)", {"--size", "320x200"}, 320, 200},
+    };
+    const UInt32 background = PackColor(GetViewColor(VIEWCOLOR_BACKGROUND));
+    for (const Case& c : cases)
+    {
+        // Far from the origin, so that only framing the bounds finds it.
+        const fs::path scene = WriteScene(std::string("{") + c.camera + R"(
+            "objects": [{"type": "corvella", "name": "Patch", "position": [5000, -300, 800],
+                         "children": [)" + SquareBorders() +
+                                          R"(]}], "active": ["Patch"]})");
+        const fs::path png = dir_ / "view.png";
+        fs::remove(png);
+        std::vector<std::string> args = {scene.string(), "--png", png.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << c.label << "\n" << run.err;
+
+        const Image image = LoadPng(png);
+        EXPECT_EQ(image.width, c.width) << c.label;
+        EXPECT_EQ(image.height, c.height) << c.label;
+        if (image.pixels.empty())
+            continue;
+        const std::size_t shown = image.pixels.size() - CountPixels(image, background);
+        EXPECT_GT(shown, image.pixels.size() / 20) << c.label << ": the patch fills some of it";
+        EXPECT_GT(CountPixels(image, kRangeColor), 0u) << c.label << ": the ranges and handles";
+        EXPECT_TRUE(FrameEdgesAreBackground(image, background)) << c.label;
+    }
+}
+
+TEST_F(RunnerTest, AnUnwritablePngFails)
+{
+    const fs::path scene = WriteScene(R"({"objects": []})");
+    const std::string png = (dir_ / "absent" / "view.png").string();
+    const RunResult run = Run({scene.string(), "--png", png});
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("cannot write " + png), std::string::npos) << run.err;
+}
+
+// The range parameters 1160 to 1167 of the patch in the example the arguments run.
+std::vector<double> RangesAfter(const RunResult& run)
+{
+    const nlohmann::json params = ParamsLine(run.out);
+    std::vector<double> ranges;
+    for (int id = 1160; id <= 1167 && !params.is_discarded(); ++id)
+        ranges.push_back(params[std::to_string(id)].get<double>());
+    return ranges;
+}
+
+TEST_F(RunnerTest, DragsMoveARangeHandleAsTheMouseDoes)
+{
+    const std::string examples = std::string(CORVELLA_SOURCE_DIR) + "/examples/";
+    // The example's scripted drag pulls the end handle of border West (range end 1161) a
+    // little along its spline toward corner B; the command line can give the same drag.
+    const RunResult still = Run({examples + "active_patch.json", "--params", "Sail"});
+    const RunResult scripted = Run({examples + "handle_drag.json", "--params", "Sail"});
+    const RunResult typed =
+        Run({examples + "active_patch.json", "--params", "Sail", "--drag", "343,328:357,338"});
+    for (const RunResult* run : {&still, &scripted, &typed})
+        ASSERT_EQ(run->status, 0) << run->err;
+
+    const std::vector<double> before = RangesAfter(still);
+    const std::vector<double> after = RangesAfter(scripted);
+    ASSERT_EQ(before, (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
+    ASSERT_EQ(after.size(), before.size()) << scripted.out;
+    EXPECT_GT(after[1], 0.8);
+    EXPECT_LT(after[1], 0.99);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (i != 1)
+            EXPECT_EQ(after[i], before[i]) << "range " << 1160 + i;
+    EXPECT_EQ(RangesAfter(typed), after);
+}
+
+TEST_F(RunnerTest, ADragThatHitsNoHandleIsOnlyNoted)
+{
+    const fs::path example = fs::path(CORVELLA_SOURCE_DIR) / "examples" / "active_patch.json";
+    // The example's handle, held with Ctrl: the patch detects no range handle then.
+    nlohmann::json withCtrl = nlohmann::json::parse(ReadFile(example));
+    withCtrl["drags"] = nlohmann::json::parse(
+        R"([{"from": [343, 328], "to": [357, 338], "qualifier": 2, "object": "Sail"}])");
+    const fs::path ctrlScene = WriteScene(withCtrl.dump(), "ctrl.json");
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{example.string(), "--drag", "5,5:60,60"}, "note: drag from 5,5 hit no handle"},
+        {{ctrlScene.string()}, "note: drag from 343,328 hit no handle"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--params", "Sail"});
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+        EXPECT_EQ(RangesAfter(run), (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
+    }
 }
 
 } // namespace

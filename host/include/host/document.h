@@ -77,7 +77,7 @@ class BaseDocument
     std::unique_ptr<BaseList2D> layerRoot_;
     std::vector<UInt64> active_; // serials in selection order
     Int32 action_ = 0;
-    Int32 mode_ = Mobject;
+    Int32 mode_ = Mmodel; // the editor starts in model mode
 };
 
 // The document the user works in; null when the host has none.
