@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -213,10 +217,7 @@ struct SpanPosition
 // The span and local parameter of natural parameter t; the spans share [0, 1] evenly.
 SpanPosition LocateSpan(Float t, Int32 spanCount)
 {
-    if (!(t > 0.0)) // also NaN
-        t = 0.0;
-    if (t > 1.0)
-        t = 1.0;
+    t = t > 0.0 ? std::min(t, 1.0) : 0.0; // also NaN; selects, so that loops of it vectorise
     const Float x = t * spanCount;
     const Int32 span = std::min(static_cast<Int32>(x), spanCount - 1);
     return {span, x - span};
@@ -234,12 +235,21 @@ struct SplineEvaluator
         Int32 count;
     };
 
+    // The length table last measured from this state, so that measuring the same segment
+    // again (as builds do, once to place points and once to report lengths) copies it.
+    struct LengthMemo
+    {
+        Float* table = nullptr; // samples + 1 cumulative lengths, or null
+        Int32 segment = 0;
+        Int64 samples = 0;
+    };
+
     SPLINETYPE type = SPLINETYPE::LINEAR;
-    Bool closed = false;
     Int32 pointCount = 0;
     Int32 segmentCount = 0;
     SpanRange* ranges = nullptr; // one per segment record (one when there are no records)
     SpanCubic* spans = nullptr;
+    LengthMemo length;
 };
 
 namespace
@@ -251,6 +261,7 @@ void FreeEvaluator(SplineEvaluator*& evaluator)
         return;
     DeleteMem(evaluator->ranges);
     DeleteMem(evaluator->spans);
+    DeleteMem(evaluator->length.table);
     DeleteObj(evaluator);
 }
 
@@ -260,7 +271,6 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     if (!ev)
         return nullptr;
     ev->type = spline.GetInterpolationType();
-    ev->closed = spline.IsClosed();
     ev->pointCount = spline.GetPointCount();
     ev->segmentCount = spline.GetSegmentCount();
 
@@ -297,10 +307,26 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     return ev;
 }
 
-Bool EvaluatorMatches(const SplineEvaluator& ev, const SplineObject& spline)
+// Whether ev, built when the data dirty count was builtAt, still describes the spline. The
+// type and closed setters mark the data dirty like every point edit, so the dirty count
+// and the array sizes (which say what the evaluator may index) are all there is to check.
+Bool EvaluatorMatches(const SplineEvaluator* ev, UInt64 builtAt, const SplineObject& spline)
 {
-    return ev.type == spline.GetInterpolationType() && ev.closed == spline.IsClosed() &&
-           ev.pointCount == spline.GetPointCount() && ev.segmentCount == spline.GetSegmentCount();
+    return ev && builtAt == spline.GetDirty(DIRTYFLAGS::DATA) &&
+           ev->pointCount == spline.GetPointCount() && ev->segmentCount == spline.GetSegmentCount();
+}
+
+// The evaluator of the spline's current state: the held one while it matches, otherwise a
+// new one (null when memory is short), which then replaces it.
+SplineEvaluator* CurrentEvaluator(const SplineObject& spline, SplineEvaluator*& held,
+                                  UInt64& builtAt)
+{
+    if (EvaluatorMatches(held, builtAt, spline))
+        return held;
+    FreeEvaluator(held);
+    held = BuildEvaluator(spline);
+    builtAt = spline.GetDirty(DIRTYFLAGS::DATA);
+    return held;
 }
 
 // Calls visit(span, u, spanCount) with the span of segment holding natural parameter t and
@@ -418,20 +444,15 @@ Bool SplineObject::ResizeObject(Int32 pointCount, Int32 segmentCount)
     return true;
 }
 
-const SplineEvaluator* SplineObject::Evaluator() const
+SplineEvaluator* SplineObject::Evaluator() const
 {
-    const UInt64 dirty = GetDirty(DIRTYFLAGS::DATA);
-    if (evaluator_ && evaluatorDirty_ == dirty && EvaluatorMatches(*evaluator_, *this))
-        return evaluator_;
-    FreeEvaluator(evaluator_);
-    evaluator_ = BuildEvaluator(*this);
-    evaluatorDirty_ = dirty;
-    return evaluator_;
+    return CurrentEvaluator(*this, evaluator_, evaluatorDirty_);
 }
 
 Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) const
 {
-    const SplineEvaluator* ev = padr ? nullptr : Evaluator();
+    const SplineEvaluator* ev =
+        padr ? nullptr : CurrentEvaluator(*this, evaluator_, evaluatorDirty_);
     return VisitSpan(*this, ev, padr ? padr : GetPointR(), t, segment,
                      [](const SpanCubic& span, Float u, Int32) { return PointOn(span, u); });
 }
@@ -439,7 +460,8 @@ Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) 
 Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const
 {
     // dp/dt = dp/du * du/dt, and every span covers 1 / spanCount of t.
-    return VisitSpan(*this, Evaluator(), GetPointR(), t, segment,
+    return VisitSpan(*this, CurrentEvaluator(*this, evaluator_, evaluatorDirty_), GetPointR(), t,
+                     segment,
                      [](const SpanCubic& span, Float u, Int32 spanCount)
                      { return DerivativeOn(span, u) * static_cast<Float>(spanCount); });
 }
@@ -489,26 +511,218 @@ namespace
 constexpr Int64 kSamplesPerSpan = 64;
 constexpr Int64 kMinSamples = 1024;
 
-// Fills table[1..samples] with the cumulative length of segment at natural parameters
-// i / samples and answers the total. Each piece is its two half chords, improved by
-// Richardson extrapolation against its whole chord (a chord sum's error falls with the
-// square of the step).
-Float MeasureSegment(const SplineObject& spline, Int32 segment, Int64 samples, Float* table)
+// The chords of a run of consecutive samples, in structure-of-arrays form so that their
+// points and lengths are computed many at a time: sample m runs from end point m through
+// its middle point to end point m + 1.
+struct ChordRun
+{
+    static constexpr Int64 kSamples = 64;
+
+    Float midT[kSamples], endT[kSamples];
+    Float endX[kSamples + 1], endY[kSamples + 1], endZ[kSamples + 1];
+    Float midX[kSamples], midY[kSamples], midZ[kSamples];
+    // Squared lengths and then lengths: whole chords, first halves, second halves.
+    Float lengths[3 * kSamples];
+};
+
+// PointOn at u = at[i] - first for the count places at, all of them on span s (which
+// starts at span place first).
+void EvaluateSpan(const SpanCubic s, Float first, const Float* at, Int64 count, Float* x, Float* y,
+                  Float* z)
+{
+    for (Int64 i = 0; i < count; ++i)
+    {
+        const Float u = at[i] - first;
+        x[i] = s.a.x + (s.b.x + (s.c.x + s.d.x * u) * u) * u;
+        y[i] = s.a.y + (s.b.y + (s.c.y + s.d.y * u) * u) * u;
+        z[i] = s.a.z + (s.b.z + (s.c.z + s.d.z * u) * u) * u;
+    }
+}
+
+// The points of one segment read straight from the evaluator's spans, by the same
+// arithmetic as GetSplinePoint but without its per-call checks.
+class SpanPoints
+{
+  public:
+    SpanPoints(const SplineEvaluator& ev, Int32 segment)
+        : spans_(ev.spans + ev.ranges[segment].first), count_(ev.ranges[segment].count)
+    {
+    }
+
+    // The points at the count (at most ChordRun::kSamples) rising parameters t, 0 or above.
+    void Evaluate(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    {
+        // Each parameter's place in units of spans, as LocateSpan computes it; parameters
+        // of lengths are never below 0, so only its clamp to 1 is left.
+        Float at[ChordRun::kSamples];
+        const Float spans = static_cast<Float>(count_);
+        for (Int64 m = 0; m < count; ++m)
+            at[m] = std::min(t[m], 1.0) * spans;
+        // Rising parameters visit the spans in runs, each a polynomial of fixed coefficients
+        // that ends at the first parameter of the next span.
+        const Int32 last = count_ - 1;
+        for (Int64 m = 0; m < count;)
+        {
+            const Int32 span = std::min(static_cast<Int32>(at[m]), last);
+            const Int64 end =
+                span == last
+                    ? count
+                    : std::lower_bound(at + m + 1, at + count, static_cast<Float>(span + 1)) - at;
+            EvaluateSpan(spans_[span], static_cast<Float>(span), at + m, end - m, x + m, y + m,
+                         z + m);
+            m = end;
+        }
+    }
+
+  private:
+    const SpanCubic* spans_;
+    Int32 count_;
+};
+
+// The points of one segment through GetSplinePoint, for a spline without an evaluator.
+struct SplinePoints
+{
+    const SplineObject& spline;
+    Int32 segment;
+
+    void Evaluate(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    {
+        for (Int64 m = 0; m < count; ++m)
+        {
+            const Vector p = spline.GetSplinePoint(t[m], segment);
+            x[m] = p.x;
+            y[m] = p.y;
+            z[m] = p.z;
+        }
+    }
+};
+
+// The spans of segment in ev; zero of them for a segment the spline does not have.
+Int32 EvaluatorSpanCount(const SplineEvaluator& ev, Int32 segment)
+{
+    if (segment < 0 || segment >= std::max<Int32>(1, ev.segmentCount))
+        return 0;
+    return ev.ranges[segment].count;
+}
+
+// The square of the length of (x, y, z), rounded as Vector::GetLength rounds it.
+Float SquaredLength(Float x, Float y, Float z)
+{
+    return x * x + y * y + z * z;
+}
+
+// values[i] = sqrt(values[i]), two at a time where the processor has packed roots; both
+// round exactly.
+void TakeSquareRoots(Float* values, Int64 count)
+{
+    Int64 i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd(values + i, _mm_sqrt_pd(_mm_loadu_pd(values + i)));
+#endif
+    for (; i < count; ++i)
+        values[i] = std::sqrt(values[i]);
+}
+
+// Adds the count samples of run to the running total, writing each new total to table.
+// Each sample is its two half chords, improved by Richardson extrapolation against its
+// whole chord (a chord sum's error falls with the square of the step).
+Float AccumulateRun(ChordRun& run, Int64 count, Float total, Float* table)
+{
+    Float* whole = run.lengths;
+    Float* first = run.lengths + count;
+    Float* second = run.lengths + 2 * count;
+    for (Int64 m = 0; m < count; ++m)
+    {
+        whole[m] = SquaredLength(run.endX[m + 1] - run.endX[m], run.endY[m + 1] - run.endY[m],
+                                 run.endZ[m + 1] - run.endZ[m]);
+        first[m] = SquaredLength(run.midX[m] - run.endX[m], run.midY[m] - run.endY[m],
+                                 run.midZ[m] - run.endZ[m]);
+        second[m] = SquaredLength(run.endX[m + 1] - run.midX[m], run.endY[m + 1] - run.midY[m],
+                                  run.endZ[m + 1] - run.midZ[m]);
+    }
+    TakeSquareRoots(run.lengths, 3 * count);
+    for (Int64 m = 0; m < count; ++m)
+    {
+        const Float halves = first[m] + second[m];
+        whole[m] = halves + (halves - whole[m]) / 3.0;
+    }
+    for (Int64 m = 0; m < count; ++m)
+    {
+        total += whole[m];
+        table[m] = total;
+    }
+    return total;
+}
+
+// Fills table[1..samples] with the cumulative length at natural parameters i / samples of
+// the curve that points trace, and answers the total.
+template <typename Points> Float MeasureCurve(const Points& points, Int64 samples, Float* table)
 {
     const Float step = 1.0 / static_cast<Float>(samples);
-    Vector start = spline.GetSplinePoint(0.0, segment);
+    ChordRun run;
+    const Float zero = 0.0;
+    points.Evaluate(&zero, 1, run.endX, run.endY, run.endZ);
     Float total = 0.0;
-    for (Int64 i = 1; i <= samples; ++i)
+    for (Int64 first = 1; first <= samples; first += ChordRun::kSamples)
     {
-        const Float t = static_cast<Float>(i) * step;
-        const Vector middle = spline.GetSplinePoint(t - 0.5 * step, segment);
-        const Vector end = spline.GetSplinePoint(t, segment);
-        const Float whole = (end - start).GetLength();
-        const Float halves = (middle - start).GetLength() + (end - middle).GetLength();
-        total += halves + (halves - whole) / 3.0;
-        table[i] = total;
-        start = end;
+        const Int64 count = std::min(ChordRun::kSamples, samples - first + 1);
+        for (Int64 m = 0; m < count; ++m)
+        {
+            const Float t = static_cast<Float>(first + m) * step;
+            run.midT[m] = t - 0.5 * step;
+            run.endT[m] = t;
+        }
+        points.Evaluate(run.midT, count, run.midX, run.midY, run.midZ);
+        points.Evaluate(run.endT, count, run.endX + 1, run.endY + 1, run.endZ + 1);
+        total = AccumulateRun(run, count, total, table + first);
+        run.endX[0] = run.endX[count];
+        run.endY[0] = run.endY[count];
+        run.endZ[0] = run.endZ[count];
     }
+    return total;
+}
+
+// Copies the table remembered for segment at this sample count into table; false when
+// there is none.
+Bool RecallLengths(const SplineEvaluator& ev, Int32 segment, Int64 samples, Float* table)
+{
+    const SplineEvaluator::LengthMemo& memo = ev.length;
+    if (!memo.table || memo.segment != segment || memo.samples != samples)
+        return false;
+    std::memcpy(table, memo.table, sizeof(Float) * static_cast<size_t>(samples + 1));
+    return true;
+}
+
+// Keeps a copy of table for the next measurement of segment. Remembering is an
+// optimisation only: without memory for the copy, the next measurement measures.
+void RememberLengths(SplineEvaluator& ev, Int32 segment, Int64 samples, const Float* table)
+{
+    SplineEvaluator::LengthMemo& memo = ev.length;
+    if (memo.table && memo.samples != samples)
+        DeleteMem(memo.table);
+    if (!memo.table)
+        memo.table = NewMemClear<Float>(samples + 1);
+    if (!memo.table)
+        return;
+    std::memcpy(memo.table, table, sizeof(Float) * static_cast<size_t>(samples + 1));
+    memo.segment = segment;
+    memo.samples = samples;
+}
+
+// Measures segment into table (samples + 1 entries, table[0] zero) and answers the total:
+// from the evaluator's spans and its remembered table when there is an evaluator, point by
+// point otherwise. Both give the same numbers.
+Float MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int32 segment, Int64 samples,
+                     Float* table)
+{
+    if (!ev)
+        return MeasureCurve(SplinePoints{spline, segment}, samples, table);
+    if (RecallLengths(*ev, segment, samples, table))
+        return table[samples];
+    const Float total = MeasureCurve(SpanPoints(*ev, segment), samples, table);
+    if (total > 0.0 && std::isfinite(total))
+        RememberLengths(*ev, segment, samples, table);
     return total;
 }
 
@@ -537,7 +751,9 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
     length_ = 0.0;
     if (!spline)
         return false;
-    const Int64 spans = SpanCount(ResolveSegment(*spline, segment));
+    SplineEvaluator* ev = spline->Evaluator();
+    const Int64 spans =
+        ev ? EvaluatorSpanCount(*ev, segment) : SpanCount(ResolveSegment(*spline, segment));
     if (spans == 0)
         return false;
     const Int64 samples = std::max(kMinSamples, spans * kSamplesPerSpan);
@@ -547,7 +763,7 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
     if (!table)
         return false;
 
-    const Float total = MeasureSegment(*spline, segment, samples, table);
+    const Float total = MeasureSegment(*spline, ev, segment, samples, table);
     if (!(total > 0.0) || !std::isfinite(total))
     {
         DeleteMem(table);
@@ -558,7 +774,6 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
     length_ = total;
     return true;
 }
-
 Float SplineLengthData::UniformToNatural(Float t) const
 {
     if (!(t > 0.0)) // also NaN

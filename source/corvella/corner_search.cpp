@@ -91,12 +91,80 @@ struct SplineSampler
     }
 };
 
-// The first global points of B's scan, filled during the first sample of A.
+// B's first global points, the same for every sample of A, in structure-of-arrays form with
+// a bounding box per block of kBlockSamples, so that a sample of A can pass over whole
+// blocks that lie too far away.
 struct SampleCache
 {
-    Vector points[kCachedSamples];
+    static constexpr Int64 kBlockSamples = 8;
+    static constexpr Int64 kBlocks = kCachedSamples / kBlockSamples;
+
+    Float t[kCachedSamples]; // B's parameters, accumulated as the scan accumulates them
+    Float x[kCachedSamples];
+    Float y[kCachedSamples];
+    Float z[kCachedSamples];
+    Vector lo[kBlocks];
+    Vector hi[kBlocks];
     Int64 count = 0;
+    Float next = 0.0; // the parameter after the last cached one
+
+    Vector Point(Int64 j) const { return Vector(x[j], y[j], z[j]); }
 };
+
+// B's samples from the start of its scan, as many as the cache holds; boxes leave out
+// coordinates that are not a number, as no pair with such a point is ever closer.
+void FillCache(const SplineSampler& b, const SampleScan& scan, SampleCache& cache)
+{
+    cache.count = 0;
+    Float tb = scan.start;
+    for (Int64 j = 0; j < scan.limit && j < kCachedSamples && InScan(scan, tb);
+         ++j, tb += scan.stride)
+    {
+        const Vector pb = b.GlobalPoint(tb);
+        cache.t[j] = tb;
+        cache.x[j] = pb.x;
+        cache.y[j] = pb.y;
+        cache.z[j] = pb.z;
+        cache.count = j + 1;
+    }
+    cache.next = tb;
+    for (Int64 k = 0; k * SampleCache::kBlockSamples < cache.count; ++k)
+    {
+        Vector lo(kInfinity, kInfinity, kInfinity);
+        Vector hi(-kInfinity, -kInfinity, -kInfinity);
+        const Int64 end = std::min(cache.count, (k + 1) * SampleCache::kBlockSamples);
+        for (Int64 j = k * SampleCache::kBlockSamples; j < end; ++j)
+        {
+            lo = Vector(std::min(lo.x, cache.x[j]), std::min(lo.y, cache.y[j]),
+                        std::min(lo.z, cache.z[j]));
+            hi = Vector(std::max(hi.x, cache.x[j]), std::max(hi.y, cache.y[j]),
+                        std::max(hi.z, cache.z[j]));
+        }
+        cache.lo[k] = lo;
+        cache.hi[k] = hi;
+    }
+}
+
+// The squared distance of a pair, rounded exactly as in the distance itself.
+Float SquaredDistance(Float dx, Float dy, Float dz)
+{
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// The squared distance from p to the nearest point of the box [lo, hi]. Rounding is
+// monotonic, so it never exceeds the squared distance computed for any point in the box.
+Float SquaredDistanceToBox(const Vector& p, const Vector& lo, const Vector& hi)
+{
+    const Float dx = std::max({lo.x - p.x, p.x - hi.x, 0.0});
+    const Float dy = std::max({lo.y - p.y, p.y - hi.y, 0.0});
+    const Float dz = std::max({lo.z - p.z, p.z - hi.z, 0.0});
+    return SquaredDistance(dx, dy, dz);
+}
+
+Bool IsFinite(const Vector& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 struct PassResult
 {
@@ -107,42 +175,92 @@ struct PassResult
     Vector midpoint;
 };
 
+// The best pair so far, and a bound on the squared distances of the pairs that can still
+// beat it: any pair whose rounded distance is below the best has its squared distance at
+// most the bound (the factor covers the rounding of the square and the root, the floor an
+// underflowing square), so the root is only taken when a pair is that close.
+class PassBest
+{
+  public:
+    explicit PassBest(Float limit) { Keep({false, limit, 0.0, 0.0, Vector()}); }
+
+    Bool MayBeat(Float squared) const { return squared <= bound_; }
+    Float Bound() const { return bound_; }
+
+    void Offer(Float squared, Float ta, Float tb, const Vector& pa, const Vector& pb)
+    {
+        const Float d = std::sqrt(squared);
+        if (d < result_.distance)
+            Keep({true, d, ta, tb, (pa + pb) * 0.5});
+    }
+
+    const PassResult& Result() const { return result_; }
+
+  private:
+    void Keep(const PassResult& result)
+    {
+        result_ = result;
+        // A limit that is not a number keeps a bound that is not one: no pair qualifies, as
+        // no distance is below it.
+        const Float square = result.distance * result.distance * (1.0 + 1e-12);
+        bound_ = square < kMinBound ? kMinBound : square;
+    }
+
+    static constexpr Float kMinBound = std::numeric_limits<Float>::min();
+
+    PassResult result_;
+    Float bound_ = 0.0;
+};
+
+// The pairs of pa with the cached samples of B, in scan order. Blocks whose box is too far
+// from pa hold no pair that could beat the best; a point of A that is not finite has no
+// box distance to trust, so all of its pairs are looked at.
+void ScanCached(const Vector& pa, Float ta, const SampleCache& cache, PassBest& best)
+{
+    const Bool prune = IsFinite(pa);
+    for (Int64 k = 0; k * SampleCache::kBlockSamples < cache.count; ++k)
+    {
+        if (prune && SquaredDistanceToBox(pa, cache.lo[k], cache.hi[k]) > best.Bound())
+            continue;
+        const Int64 first = k * SampleCache::kBlockSamples;
+        const Int64 end = std::min(cache.count, first + SampleCache::kBlockSamples);
+        for (Int64 j = first; j < end; ++j)
+        {
+            const Float squared =
+                SquaredDistance(pa.x - cache.x[j], pa.y - cache.y[j], pa.z - cache.z[j]);
+            if (best.MayBeat(squared))
+                best.Offer(squared, ta, cache.t[j], pa, cache.Point(j));
+        }
+    }
+}
+
 // The closest pair of the pass closer than limit; ties keep the earlier pair in scan order.
 PassResult ScanPass(const SplineSampler& a, const SplineSampler& b, const PassScans& scans,
                     Float limit, SampleCache& cache)
 {
-    PassResult result;
-    result.distance = limit;
+    PassBest best(limit);
     cache.count = 0;
     Float ta = scans.a.start;
     for (Int64 i = 0; i < scans.a.limit && InScan(scans.a, ta); ++i, ta += scans.a.stride)
     {
         const Vector pa = a.GlobalPoint(ta);
-        Float tb = scans.b.start;
-        for (Int64 j = 0; j < scans.b.limit && InScan(scans.b, tb); ++j, tb += scans.b.stride)
+        if (i == 0)
+            FillCache(b, scans.b, cache);
+        ScanCached(pa, ta, cache, best);
+        if (cache.count < kCachedSamples)
+            continue; // the scan of B ended within the cache
+        Float tb = cache.next;
+        for (Int64 j = cache.count; j < scans.b.limit && InScan(scans.b, tb);
+             ++j, tb += scans.b.stride)
         {
-            Vector pb;
-            if (j < cache.count)
-            {
-                pb = cache.points[j];
-            }
-            else
-            {
-                pb = b.GlobalPoint(tb);
-                if (j < kCachedSamples)
-                {
-                    cache.points[j] = pb;
-                    cache.count = j + 1;
-                }
-            }
-            const Float d = (pa - pb).GetLength();
-            if (d < result.distance)
-            {
-                result = {true, d, ta, tb, (pa + pb) * 0.5};
-            }
+            const Vector pb = b.GlobalPoint(tb);
+            const Vector d = pa - pb;
+            const Float squared = SquaredDistance(d.x, d.y, d.z);
+            if (best.MayBeat(squared))
+                best.Offer(squared, ta, tb, pa, pb);
         }
     }
-    return result;
+    return best.Result();
 }
 
 } // namespace

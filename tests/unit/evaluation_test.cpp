@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,7 +213,11 @@ class EvaluationTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::path(::testing::TempDir()) / "evaluation_test_resource";
+        // Each test runs in its own process beside the others, so each takes its own folder.
+        std::string pattern =
+            (std::filesystem::path(::testing::TempDir()) / "evaluation-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
         std::filesystem::create_directories(folder_ / "description");
         std::filesystem::create_directories(folder_ / "strings_en");
         std::ofstream(folder_ / "description" / "Otestgen.json") << R"({"elements": []})";

@@ -17,8 +17,8 @@ namespace
 constexpr Float kNaN = std::numeric_limits<Float>::quiet_NaN();
 constexpr Float kInf = std::numeric_limits<Float>::infinity();
 
-// A linear spline through the points, its evaluator already built so that a build's
-// allocations are its own.
+// A linear spline through the points, its evaluator and remembered length table already
+// built so that a build's allocations are its own.
 SplineObject* MakeLine(const std::vector<Vector>& points, Bool closed = false)
 {
     SplineObject* spline =
@@ -27,7 +27,9 @@ SplineObject* MakeLine(const std::vector<Vector>& points, Bool closed = false)
         spline->GetPointW()[i] = points[i];
     spline->SetClosed(closed);
     spline->Message(MSG_UPDATE);
-    spline->GetSplinePoint(0.0);
+    SplineLengthData* length = SplineLengthData::Alloc();
+    length->Init(spline);
+    SplineLengthData::Free(length);
     return spline;
 }
 

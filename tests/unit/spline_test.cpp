@@ -428,8 +428,9 @@ TEST(SplineLength, ReInitReplacesTheTableAndFailedInitLeaksNothing)
     const SplinePtr shorter = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {0, 5, 0}});
     LengthPtr data(SplineLengthData::Alloc());
     ASSERT_TRUE(line && shorter && data);
+    // Builds the evaluators and remembered tables of both before the blocks are counted.
+    ASSERT_TRUE(data->Init(shorter.get()));
     ASSERT_TRUE(data->Init(line.get()));
-    shorter->GetSplinePoint(0.0); // builds its evaluator before the blocks are counted
     const Int64 live = HostLiveBlocks();
     ASSERT_TRUE(data->Init(shorter.get()));
     EXPECT_NEAR(data->GetLength(), 5.0, 1e-12);
@@ -445,4 +446,54 @@ TEST(SplineLength, ReInitReplacesTheTableAndFailedInitLeaksNothing)
     HostFailAllocationAt(1);
     EXPECT_EQ(SplineLengthData::Alloc(), nullptr);
     HostFailAllocationAt(0);
+}
+
+TEST(SplineLength, RemeasuresAChangedSplineAndCopiesTheTableOfAnUnchangedOne)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::AKIMA, kZigzag);
+    const LengthPtr first(SplineLengthData::Alloc());
+    const LengthPtr second(SplineLengthData::Alloc());
+    ASSERT_TRUE(spline && first && second);
+    ASSERT_TRUE(first->Init(spline.get()));
+    ASSERT_TRUE(second->Init(spline.get()));
+    EXPECT_EQ(second->GetLength(), first->GetLength());
+    for (const Float u : {0.1, 0.37, 0.8})
+        EXPECT_EQ(second->UniformToNatural(u), first->UniformToNatural(u));
+
+    spline->GetPointW()[4] = {16, 0, -2};
+    spline->Message(MSG_UPDATE);
+    ASSERT_TRUE(second->Init(spline.get()));
+    EXPECT_GT(second->GetLength(), first->GetLength() + 5.0);
+
+    spline->SetInterpolationType(SPLINETYPE::LINEAR);
+    ASSERT_TRUE(first->Init(spline.get()));
+    EXPECT_LT(first->GetLength(), second->GetLength());
+}
+
+TEST(SplineLength, MeasuresAllTheSameWhenMemoryIsShort)
+{
+    const SplinePtr reference = MakeSpline(SPLINETYPE::CUBIC, kZigzag, true);
+    const LengthPtr expected(SplineLengthData::Alloc());
+    ASSERT_TRUE(reference && expected && expected->Init(reference.get()));
+    Int32 failedMeasurements = 0;
+    for (Int64 failAt = 1; failAt <= 6; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        const Int64 live = HostLiveBlocks();
+        {
+            const SplinePtr spline = MakeSpline(SPLINETYPE::CUBIC, kZigzag, true);
+            const LengthPtr data(SplineLengthData::Alloc());
+            ASSERT_TRUE(spline && data);
+            HostFailAllocationAt(failAt);
+            const Bool measured = data->Init(spline.get());
+            HostFailAllocationAt(0);
+            EXPECT_EQ(data->GetLength(), measured ? expected->GetLength() : 0.0);
+            failedMeasurements += measured ? 0 : 1;
+            ASSERT_TRUE(data->Init(spline.get()));
+            EXPECT_EQ(data->GetLength(), expected->GetLength());
+        }
+        EXPECT_EQ(HostLiveBlocks(), live);
+    }
+    // The table is the one block a measurement cannot do without.
+    EXPECT_EQ(failedMeasurements, 1);
 }

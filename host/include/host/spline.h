@@ -78,8 +78,10 @@ class SplineObject : public PointObject
 
   private:
     friend class HostObjectFactory;
-    // The evaluator of the current points, rebuilt when the data dirty count moved.
-    const SplineEvaluator* Evaluator() const;
+    friend class SplineLengthData;
+    // The evaluator of the current points, rebuilt when the data dirty count moved; it also
+    // remembers the last length table measured from them.
+    SplineEvaluator* Evaluator() const;
 
     Tangent* tangents_ = nullptr;
     Segment* segments_ = nullptr;
