@@ -29,7 +29,7 @@ JsonPath JsonPath::Key(const std::string& key) const
 JsonPath JsonPath::Index(std::size_t i) const
 {
     JsonPath path = *this;
-    path.text_ += "[" + std::to_string(i) + "]";
+    path.text_.append("[").append(std::to_string(i)).append("]");
     return path;
 }
 

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
 
@@ -611,16 +607,11 @@ Float SquaredLength(Float x, Float y, Float z)
     return x * x + y * y + z * z;
 }
 
-// values[i] = sqrt(values[i]), two at a time where the processor has packed roots; both
-// round exactly.
-void TakeSquareRoots(Float* values, Int64 count)
+// values[i] = sqrt(values[i]), as many at a time as the processor's packed roots take; all
+// of them round exactly, so every machine gets the same numbers.
+__attribute__((target_clones("avx", "default"))) void TakeSquareRoots(Float* values, Int64 count)
 {
-    Int64 i = 0;
-#if defined(__SSE2__)
-    for (; i + 2 <= count; i += 2)
-        _mm_storeu_pd(values + i, _mm_sqrt_pd(_mm_loadu_pd(values + i)));
-#endif
-    for (; i < count; ++i)
+    for (Int64 i = 0; i < count; ++i)
         values[i] = std::sqrt(values[i]);
 }
 

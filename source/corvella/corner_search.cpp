@@ -91,15 +91,14 @@ struct SplineSampler
     }
 };
 
-// B's first global points, the same for every sample of A, in structure-of-arrays form with
-// a bounding box per block of kBlockSamples, so that a sample of A can pass over whole
-// blocks that lie too far away.
+// The first global points of one scan, in structure-of-arrays form with a bounding box per
+// block of kBlockSamples, so that whole blocks that lie too far away can be passed over.
 struct SampleCache
 {
     static constexpr Int64 kBlockSamples = 8;
     static constexpr Int64 kBlocks = kCachedSamples / kBlockSamples;
 
-    Float t[kCachedSamples]; // B's parameters, accumulated as the scan accumulates them
+    Float t[kCachedSamples]; // the parameters, accumulated as the scan accumulates them
     Float x[kCachedSamples];
     Float y[kCachedSamples];
     Float z[kCachedSamples];
@@ -109,31 +108,32 @@ struct SampleCache
     Float next = 0.0; // the parameter after the last cached one
 
     Vector Point(Int64 j) const { return Vector(x[j], y[j], z[j]); }
+    Int64 BlockCount() const { return (count + kBlockSamples - 1) / kBlockSamples; }
+    Int64 BlockEnd(Int64 k) const { return std::min(count, (k + 1) * kBlockSamples); }
 };
 
-// B's samples from the start of its scan, as many as the cache holds; boxes leave out
+// The samples from the start of the scan, as many as the cache holds; boxes leave out
 // coordinates that are not a number, as no pair with such a point is ever closer.
-void FillCache(const SplineSampler& b, const SampleScan& scan, SampleCache& cache)
+void FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
 {
     cache.count = 0;
-    Float tb = scan.start;
-    for (Int64 j = 0; j < scan.limit && j < kCachedSamples && InScan(scan, tb);
-         ++j, tb += scan.stride)
+    Float t = scan.start;
+    for (Int64 j = 0; j < scan.limit && j < kCachedSamples && InScan(scan, t);
+         ++j, t += scan.stride)
     {
-        const Vector pb = b.GlobalPoint(tb);
-        cache.t[j] = tb;
-        cache.x[j] = pb.x;
-        cache.y[j] = pb.y;
-        cache.z[j] = pb.z;
+        const Vector p = sampler.GlobalPoint(t);
+        cache.t[j] = t;
+        cache.x[j] = p.x;
+        cache.y[j] = p.y;
+        cache.z[j] = p.z;
         cache.count = j + 1;
     }
-    cache.next = tb;
-    for (Int64 k = 0; k * SampleCache::kBlockSamples < cache.count; ++k)
+    cache.next = t;
+    for (Int64 k = 0; k < cache.BlockCount(); ++k)
     {
         Vector lo(kInfinity, kInfinity, kInfinity);
         Vector hi(-kInfinity, -kInfinity, -kInfinity);
-        const Int64 end = std::min(cache.count, (k + 1) * SampleCache::kBlockSamples);
-        for (Int64 j = k * SampleCache::kBlockSamples; j < end; ++j)
+        for (Int64 j = k * SampleCache::kBlockSamples; j < cache.BlockEnd(k); ++j)
         {
             lo = Vector(std::min(lo.x, cache.x[j]), std::min(lo.y, cache.y[j]),
                         std::min(lo.z, cache.z[j]));
@@ -151,13 +151,14 @@ Float SquaredDistance(Float dx, Float dy, Float dz)
     return dx * dx + dy * dy + dz * dz;
 }
 
-// The squared distance from p to the nearest point of the box [lo, hi]. Rounding is
-// monotonic, so it never exceeds the squared distance computed for any point in the box.
-Float SquaredDistanceToBox(const Vector& p, const Vector& lo, const Vector& hi)
+// The squared distance between the boxes [loA, hiA] and [loB, hiB] (a point is a box of its
+// own). Rounding is monotonic, so it never exceeds the squared distance computed for any
+// pair of points in them; an empty box (lo infinite, hi its negative) is infinitely far.
+Float SquaredBoxGap(const Vector& loA, const Vector& hiA, const Vector& loB, const Vector& hiB)
 {
-    const Float dx = std::max({lo.x - p.x, p.x - hi.x, 0.0});
-    const Float dy = std::max({lo.y - p.y, p.y - hi.y, 0.0});
-    const Float dz = std::max({lo.z - p.z, p.z - hi.z, 0.0});
+    const Float dx = std::max({loA.x - hiB.x, loB.x - hiA.x, 0.0});
+    const Float dy = std::max({loA.y - hiB.y, loB.y - hiA.y, 0.0});
+    const Float dz = std::max({loA.z - hiB.z, loB.z - hiA.z, 0.0});
     return SquaredDistance(dx, dy, dz);
 }
 
@@ -175,31 +176,37 @@ struct PassResult
     Vector midpoint;
 };
 
-// The best pair so far, and a bound on the squared distances of the pairs that can still
-// beat it: any pair whose rounded distance is below the best has its squared distance at
-// most the bound (the factor covers the rounding of the square and the root, the floor an
-// underflowing square), so the root is only taken when a pair is that close.
+// The best pair so far: the closest one below the limit and, of equally close ones, the
+// first in scan order (A's sample i, then B's sample j), whatever order they are offered
+// in. The bound covers the squared distances of the pairs that can still beat or tie it
+// (the factor covers the rounding of the square and the root, the floor an underflowing
+// square), so the root is only taken when a pair is that close.
 class PassBest
 {
   public:
-    explicit PassBest(Float limit) { Keep({false, limit, 0.0, 0.0, Vector()}); }
+    explicit PassBest(Float limit) { Keep({false, limit, 0.0, 0.0, Vector()}, 0, 0); }
 
     Bool MayBeat(Float squared) const { return squared <= bound_; }
     Float Bound() const { return bound_; }
 
-    void Offer(Float squared, Float ta, Float tb, const Vector& pa, const Vector& pb)
+    void Offer(Float squared, Int64 i, Int64 j, Float ta, Float tb, const Vector& pa,
+               const Vector& pb)
     {
         const Float d = std::sqrt(squared);
-        if (d < result_.distance)
-            Keep({true, d, ta, tb, (pa + pb) * 0.5});
+        const Bool earlierTie =
+            result_.found && d == result_.distance && (i < bestI_ || (i == bestI_ && j < bestJ_));
+        if (d < result_.distance || earlierTie)
+            Keep({true, d, ta, tb, (pa + pb) * 0.5}, i, j);
     }
 
     const PassResult& Result() const { return result_; }
 
   private:
-    void Keep(const PassResult& result)
+    void Keep(const PassResult& result, Int64 i, Int64 j)
     {
         result_ = result;
+        bestI_ = i;
+        bestJ_ = j;
         // A limit that is not a number keeps a bound that is not one: no pair qualifies, as
         // no distance is below it.
         const Float square = result.distance * result.distance * (1.0 + 1e-12);
@@ -209,56 +216,115 @@ class PassBest
     static constexpr Float kMinBound = std::numeric_limits<Float>::min();
 
     PassResult result_;
+    Int64 bestI_ = 0;
+    Int64 bestJ_ = 0;
     Float bound_ = 0.0;
 };
 
-// The pairs of pa with the cached samples of B, in scan order. Blocks whose box is too far
+// Every pair of block ka of A with block kb of B.
+void ScanBlockPair(const SampleCache& a, Int64 ka, const SampleCache& b, Int64 kb, PassBest& best)
+{
+    for (Int64 i = ka * SampleCache::kBlockSamples; i < a.BlockEnd(ka); ++i)
+        for (Int64 j = kb * SampleCache::kBlockSamples; j < b.BlockEnd(kb); ++j)
+        {
+            const Float squared =
+                SquaredDistance(a.x[i] - b.x[j], a.y[i] - b.y[j], a.z[i] - b.z[j]);
+            if (best.MayBeat(squared))
+                best.Offer(squared, i, j, a.t[i], b.t[j], a.Point(i), b.Point(j));
+        }
+}
+
+// The pairs of two scans held whole in caches. The block pair whose boxes lie closest goes
+// first, so that the bound is tight from the start and most block pairs are passed over.
+void ScanCachedPairs(const SampleCache& a, const SampleCache& b, PassBest& best)
+{
+    Float gaps[SampleCache::kBlocks][SampleCache::kBlocks];
+    Int64 firstA = 0;
+    Int64 firstB = 0;
+    for (Int64 ka = 0; ka < a.BlockCount(); ++ka)
+        for (Int64 kb = 0; kb < b.BlockCount(); ++kb)
+        {
+            gaps[ka][kb] = SquaredBoxGap(a.lo[ka], a.hi[ka], b.lo[kb], b.hi[kb]);
+            if (gaps[ka][kb] < gaps[firstA][firstB])
+            {
+                firstA = ka;
+                firstB = kb;
+            }
+        }
+    if (a.count == 0 || b.count == 0)
+        return;
+    ScanBlockPair(a, firstA, b, firstB, best);
+    for (Int64 ka = 0; ka < a.BlockCount(); ++ka)
+        for (Int64 kb = 0; kb < b.BlockCount(); ++kb)
+            if (!(gaps[ka][kb] > best.Bound()) && (ka != firstA || kb != firstB))
+                ScanBlockPair(a, ka, b, kb, best);
+}
+
+// The pairs of pa (A's sample i) with the cached samples of B. Blocks whose box is too far
 // from pa hold no pair that could beat the best; a point of A that is not finite has no
 // box distance to trust, so all of its pairs are looked at.
-void ScanCached(const Vector& pa, Float ta, const SampleCache& cache, PassBest& best)
+void ScanPointAgainstCache(const Vector& pa, Int64 i, Float ta, const SampleCache& cache,
+                           PassBest& best)
 {
     const Bool prune = IsFinite(pa);
-    for (Int64 k = 0; k * SampleCache::kBlockSamples < cache.count; ++k)
+    for (Int64 k = 0; k < cache.BlockCount(); ++k)
     {
-        if (prune && SquaredDistanceToBox(pa, cache.lo[k], cache.hi[k]) > best.Bound())
+        if (prune && SquaredBoxGap(pa, pa, cache.lo[k], cache.hi[k]) > best.Bound())
             continue;
-        const Int64 first = k * SampleCache::kBlockSamples;
-        const Int64 end = std::min(cache.count, first + SampleCache::kBlockSamples);
-        for (Int64 j = first; j < end; ++j)
+        for (Int64 j = k * SampleCache::kBlockSamples; j < cache.BlockEnd(k); ++j)
         {
             const Float squared =
                 SquaredDistance(pa.x - cache.x[j], pa.y - cache.y[j], pa.z - cache.z[j]);
             if (best.MayBeat(squared))
-                best.Offer(squared, ta, cache.t[j], pa, cache.Point(j));
+                best.Offer(squared, i, j, ta, cache.t[j], pa, cache.Point(j));
         }
     }
 }
 
-// The closest pair of the pass closer than limit; ties keep the earlier pair in scan order.
-PassResult ScanPass(const SplineSampler& a, const SplineSampler& b, const PassScans& scans,
-                    Float limit, SampleCache& cache)
+// A pass with more samples than the caches hold: A's samples one at a time, each against
+// B's cached samples and then the rest of B's scan.
+void ScanStreamedPairs(const SplineSampler& a, const SplineSampler& b, const PassScans& scans,
+                       SampleCache& cacheB, PassBest& best)
 {
-    PassBest best(limit);
-    cache.count = 0;
     Float ta = scans.a.start;
     for (Int64 i = 0; i < scans.a.limit && InScan(scans.a, ta); ++i, ta += scans.a.stride)
     {
         const Vector pa = a.GlobalPoint(ta);
         if (i == 0)
-            FillCache(b, scans.b, cache);
-        ScanCached(pa, ta, cache, best);
-        if (cache.count < kCachedSamples)
+            FillCache(b, scans.b, cacheB);
+        ScanPointAgainstCache(pa, i, ta, cacheB, best);
+        if (cacheB.count < kCachedSamples)
             continue; // the scan of B ended within the cache
-        Float tb = cache.next;
-        for (Int64 j = cache.count; j < scans.b.limit && InScan(scans.b, tb);
+        Float tb = cacheB.next;
+        for (Int64 j = cacheB.count; j < scans.b.limit && InScan(scans.b, tb);
              ++j, tb += scans.b.stride)
         {
             const Vector pb = b.GlobalPoint(tb);
             const Vector d = pa - pb;
             const Float squared = SquaredDistance(d.x, d.y, d.z);
             if (best.MayBeat(squared))
-                best.Offer(squared, ta, tb, pa, pb);
+                best.Offer(squared, i, j, ta, tb, pa, pb);
         }
+    }
+}
+
+// The closest pair of the pass closer than limit; ties keep the earlier pair in scan order.
+// Each sample is evaluated once.
+PassResult ScanPass(const SplineSampler& a, const SplineSampler& b, const PassScans& scans,
+                    Float limit, SampleCache& cacheA, SampleCache& cacheB)
+{
+    PassBest best(limit);
+    if (scans.a.limit <= kCachedSamples && scans.b.limit <= kCachedSamples)
+    {
+        FillCache(a, scans.a, cacheA);
+        cacheB.count = 0;
+        if (cacheA.count > 0)
+            FillCache(b, scans.b, cacheB);
+        ScanCachedPairs(cacheA, cacheB, best);
+    }
+    else
+    {
+        ScanStreamedPairs(a, b, scans, cacheB, best);
     }
     return best.Result();
 }
@@ -272,14 +338,15 @@ Float FindClosestApproach(const SplineObject* a, const SplineLengthData* lengthA
 {
     if (!(std::isfinite(step) && step > 0.0))
         step = kDefaultStep;
-    SampleCache cache;
+    SampleCache cacheA;
+    SampleCache cacheB;
     for (Bool firstPass = true;; firstPass = false)
     {
         const Float h = step * 0.1;
         const PassScans scans = mode == CORNER_SEARCH_OUTWARD ? OutwardScans(a0, b0, a1, b1, h)
                                                               : RangeScans(a0, b0, a1, b1, h);
-        const PassResult pass =
-            ScanPass({a, lengthA, a->GetMg()}, {b, lengthB, b->GetMg()}, scans, limit, cache);
+        const PassResult pass = ScanPass({a, lengthA, a->GetMg()}, {b, lengthB, b->GetMg()}, scans,
+                                         limit, cacheA, cacheB);
         if (!pass.found)
             return firstPass ? -1.0 : limit;
         tA = pass.a;

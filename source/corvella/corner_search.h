@@ -16,7 +16,7 @@ enum : Int32
 // tA, tB receive the best pair's (unwrapped) parameters and midpoint the middle of its two
 // global points. A step that is not a finite number above 0 counts as 0.1. A scan whose
 // bounds are not finite, or that would take more than about a million samples, takes none.
-// Allocates nothing; the first samples of B in a pass are kept on the stack.
+// Allocates nothing; the first samples of each scan in a pass are kept on the stack.
 Float FindClosestApproach(const SplineObject* a, const SplineLengthData* lengthA,
                           const SplineObject* b, const SplineLengthData* lengthB, Float a0,
                           Float b0, Float a1, Float b1, Float limit, Float step, Float& tA,

@@ -1,5 +1,7 @@
 #include "corvella/interior_fill.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -18,8 +20,25 @@ class MappedGrid
     Int32 u_;
 };
 
-// The four-term form of the bilinearly blended Coons patch, row fraction t, column s.
-void FillInteriorPoints(const MappedGrid& p, Int32 u, Int32 v)
+// The terms of the fill that depend on the column only, for a run of columns.
+struct ColumnTerms
+{
+    static constexpr Int32 kColumns = 128;
+
+    Float s[kColumns];
+    Vector top[kColumns];
+    Vector bottom[kColumns];
+    Vector topA[kColumns];    // top - a
+    Vector bottomD[kColumns]; // bottom - d
+    Vector topB[kColumns];    // top - b
+    Vector bottomC[kColumns]; // bottom - c
+};
+
+// The four-term form of the bilinearly blended Coons patch, row fraction t, column s, for the
+// interior columns first to end - 1. Each column's terms are worked out once for all rows;
+// the arithmetic is the same term for term, so the points do not depend on the run length.
+void FillInteriorColumns(const MappedGrid& p, Int32 u, Int32 v, Int32 first, Int32 end,
+                         Float sFirst, ColumnTerms& columns)
 {
     const Vector a = p(0, 0);
     const Vector b = p(u, 0);
@@ -27,22 +46,52 @@ void FillInteriorPoints(const MappedGrid& p, Int32 u, Int32 v)
     const Vector d = p(0, v);
     const Float du = 1.0 / u;
     const Float dv = 1.0 / v;
+    Float s = sFirst;
+    for (Int32 i = first; i < end; ++i, s += du)
+    {
+        const Int32 k = i - first;
+        columns.s[k] = s;
+        columns.top[k] = p(i, 0);
+        columns.bottom[k] = p(i, v);
+        columns.topA[k] = columns.top[k] - a;
+        columns.bottomD[k] = columns.bottom[k] - d;
+        columns.topB[k] = columns.top[k] - b;
+        columns.bottomC[k] = columns.bottom[k] - c;
+    }
     Float t = dv;
     for (Int32 j = 1; j < v; ++j, t += dv)
     {
         const Vector left = p(0, j);
         const Vector right = p(u, j);
-        Float s = du;
-        for (Int32 i = 1; i < u; ++i, s += du)
+        const Vector leftA = left - a;
+        const Vector leftD = left - d;
+        const Vector rightB = right - b;
+        const Vector rightC = right - c;
+        for (Int32 i = first; i < end; ++i)
         {
-            const Vector top = p(i, 0);
-            const Vector bottom = p(i, v);
-            p(i, j) = (((top - a) * (1.0 - t) + (bottom - d) * t + left) * (1.0 - s) +
-                       ((right - b) * s + (left - a) * (1.0 - s) + top) * (1.0 - t) +
-                       ((right - c) * s + (left - d) * (1.0 - s) + bottom) * t +
-                       ((top - b) * (1.0 - t) + (bottom - c) * t + right) * s) *
+            const Int32 k = i - first;
+            const Float sk = columns.s[k];
+            p(i, j) = ((columns.topA[k] * (1.0 - t) + columns.bottomD[k] * t + left) * (1.0 - sk) +
+                       (rightB * sk + leftA * (1.0 - sk) + columns.top[k]) * (1.0 - t) +
+                       (rightC * sk + leftD * (1.0 - sk) + columns.bottom[k]) * t +
+                       (columns.topB[k] * (1.0 - t) + columns.bottomC[k] * t + right) * sk) *
                       0.5;
         }
+    }
+}
+
+// The interior in runs of columns; s accumulates across the runs as it would over one row.
+void FillInteriorPoints(const MappedGrid& p, Int32 u, Int32 v)
+{
+    ColumnTerms columns;
+    const Float du = 1.0 / u;
+    Float s = du;
+    for (Int32 first = 1; first < u; first += ColumnTerms::kColumns)
+    {
+        const Int32 end = std::min(u, first + ColumnTerms::kColumns);
+        FillInteriorColumns(p, u, v, first, end, s, columns);
+        for (Int32 i = first; i < end; ++i)
+            s += du;
     }
 }
 

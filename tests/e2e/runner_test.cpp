@@ -680,8 +680,11 @@ TEST_F(RunnerTest, DragsMoveARangeHandleAsTheMouseDoes)
     EXPECT_GT(after[1], 0.8);
     EXPECT_LT(after[1], 0.99);
     for (std::size_t i = 0; i < after.size(); ++i)
-        if (i != 1)
-            EXPECT_EQ(after[i], before[i]) << "range " << 1160 + i;
+    {
+        if (i == 1)
+            continue;
+        EXPECT_EQ(after[i], before[i]) << "range " << 1160 + i;
+    }
     EXPECT_EQ(RangesAfter(typed), after);
 }
 

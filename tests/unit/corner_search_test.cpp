@@ -348,6 +348,26 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
                                    SPLINETYPE::CUBIC, {1, 2, 3});
     SplineObject* loop =
         MakeSpline({{2, -3, 1}, {4, 0, 0}, {5, 4, -1}, {7, 6, 0}}, true, SPLINETYPE::CUBIC);
+    SplineObject* rail = MakeSpline({{0, 0, 0}, {8, 0, 0}}, false, SPLINETYPE::LINEAR);
+    SplineObject* track = MakeSpline({{0, 2, 0}, {8, 2, 0}}, false, SPLINETYPE::LINEAR);
+    SplineObject* zigzag = MakeSpline({{9, 9, 0},
+                                       {0, 2, 0},
+                                       {3, 1, 0},
+                                       {-3, 1, 0},
+                                       {5, 5, 0},
+                                       {5, 6, 0},
+                                       {6, 5, 0},
+                                       {6, 6, 0},
+                                       {7, 7, 0},
+                                       {10, 0, 0},
+                                       {9, 0, 0},
+                                       {8, 0, 0},
+                                       {7, 0, 0},
+                                       {6, 0, 0},
+                                       {5, 0, 0},
+                                       {4, 0, 0},
+                                       {2, 0, 0}});
+    SplineObject* origin = MakeSpline({{0, 0, 0}, {0, 0, 0}});
     SplineLengthData* arcLength = SplineLengthData::Alloc();
     SplineLengthData* loopLength = SplineLengthData::Alloc();
     ASSERT_TRUE(arcLength->Init(arc, 0, 0));
@@ -361,6 +381,12 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
         // More samples of B than the cache holds.
         {arc, loop, 0.2, 0.3, 0.25, 0.35, 0.001},
         {arc, loop, 0.2, 0.6, 0.25, 0.05, 0.002},
+        // Every pair across two parallel lines is a tie; the first in scan order wins.
+        {rail, track},
+        {rail, track, 0.7, 0.9, 0.1, 0.3, 0.1, CORNER_SEARCH_OUTWARD},
+        // Steps of 1/16 land on the zigzag's points: the first sample (its last point) ties
+        // with a point of a later block whose box lies closer to B.
+        {zigzag, origin, 0.0, 0.0, 1.0, 1.0, 0.625},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -377,4 +403,8 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
     SplineLengthData::Free(loopLength);
     FreeSpline(arc);
     FreeSpline(loop);
+    FreeSpline(rail);
+    FreeSpline(track);
+    FreeSpline(zigzag);
+    FreeSpline(origin);
 }
