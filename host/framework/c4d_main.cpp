@@ -64,13 +64,25 @@ CORVELLA_EXPORT Int32 c4d_main(Int32 action, void* p1, void* p2, void* p3)
     }
 }
 
-Filename GeGetPluginPath() { return g_pluginFolder; }
+Filename GeGetPluginPath()
+{
+    return g_pluginFolder;
+}
 
-Int32 GetHostVersion() { return g_hostVersion; }
+Int32 GetHostVersion()
+{
+    return g_hostVersion;
+}
 
-GeResource& PluginResource() { return g_resource; }
+GeResource& PluginResource()
+{
+    return g_resource;
+}
 
-String GeLoadString(Int32 id) { return g_resource.LoadString(id); }
+String GeLoadString(Int32 id)
+{
+    return g_resource.LoadString(id);
+}
 
 String GeLoadString(Int32 id, const String& p1)
 {

@@ -37,7 +37,10 @@ bool Has(DIRTYFLAGS flags, DIRTYFLAGS bit)
 
 C4DAtom::~C4DAtom() = default;
 
-void HostSetMessageObserver(HostMessageObserver observer) { g_messageObserver = observer; }
+void HostSetMessageObserver(HostMessageObserver observer)
+{
+    g_messageObserver = observer;
+}
 
 Bool C4DAtom::Message(Int32 id, void* data)
 {
@@ -48,7 +51,10 @@ Bool C4DAtom::Message(Int32 id, void* data)
     return MessageImpl(id, data);
 }
 
-Bool C4DAtom::MessageImpl(Int32, void*) { return true; }
+Bool C4DAtom::MessageImpl(Int32, void*)
+{
+    return true;
+}
 
 UInt64 C4DAtom::GetDirty(DIRTYFLAGS flags) const
 {
@@ -82,9 +88,15 @@ void C4DAtom::SetDirty(DIRTYFLAGS flags)
         dirtyChildren_ = tick;
 }
 
-Bool C4DAtom::GetParameter(const DescID&, GeData&, Int32) const { return false; }
+Bool C4DAtom::GetParameter(const DescID&, GeData&, Int32) const
+{
+    return false;
+}
 
-Bool C4DAtom::SetParameter(const DescID&, const GeData&, Int32) { return false; }
+Bool C4DAtom::SetParameter(const DescID&, const GeData&, Int32)
+{
+    return false;
+}
 
 GeListNode::~GeListNode()
 {
@@ -212,7 +224,10 @@ BaseList2D* BaseList2D::FindBySerial(UInt64 serial)
     return it == reg.nodes.end() ? nullptr : it->second;
 }
 
-void BaseList2D::SetName(const String& name) { name_ = name; }
+void BaseList2D::SetName(const String& name)
+{
+    name_ = name;
+}
 
 void BaseList2D::SetData(const BaseContainer& bc)
 {
@@ -243,9 +258,15 @@ void BaseList2D::CopyBaseTo(BaseList2D* dest) const
     dest->bits_ = bits_;
 }
 
-BaseLink* BaseLink::Alloc() { return NewObjClear<BaseLink>(); }
+BaseLink* BaseLink::Alloc()
+{
+    return NewObjClear<BaseLink>();
+}
 
-void BaseLink::Free(BaseLink*& link) { DeleteObj(link); }
+void BaseLink::Free(BaseLink*& link)
+{
+    DeleteObj(link);
+}
 
 BaseList2D* BaseLink::GetLink(const BaseDocument* doc) const
 {
@@ -255,4 +276,7 @@ BaseList2D* BaseLink::GetLink(const BaseDocument* doc) const
     return target;
 }
 
-BaseList2D* BaseLink::ForceGetLink() const { return serial_ ? BaseList2D::FindBySerial(serial_) : nullptr; }
+BaseList2D* BaseLink::ForceGetLink() const
+{
+    return serial_ ? BaseList2D::FindBySerial(serial_) : nullptr;
+}

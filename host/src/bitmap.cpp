@@ -16,13 +16,20 @@ void SilentTiffHandler(const char*, const char*, va_list) {}
 
 } // namespace
 
-BaseBitmap* BaseBitmap::Alloc() { return NewObjClear<BaseBitmap>(); }
+BaseBitmap* BaseBitmap::Alloc()
+{
+    return NewObjClear<BaseBitmap>();
+}
 
-void BaseBitmap::Free(BaseBitmap*& bmp) { DeleteObj(bmp); }
+void BaseBitmap::Free(BaseBitmap*& bmp)
+{
+    DeleteObj(bmp);
+}
 
 Bool BaseBitmap::Init(Int32 width, Int32 height)
 {
-    if (width < 0 || height < 0 || (height > 0 && width > std::numeric_limits<Int32>::max() / height))
+    if (width < 0 || height < 0 ||
+        (height > 0 && width > std::numeric_limits<Int32>::max() / height))
         return false;
     width_ = width;
     height_ = height;
@@ -89,8 +96,8 @@ Bool BaseBitmap::SavePng(const Filename& file) const
     else if (ok)
     {
         png_init_io(png, out);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
-                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_),
+                     8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (Int32 y = 0; y < height_; ++y)

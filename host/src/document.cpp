@@ -39,9 +39,15 @@ const BaseObject* Search(const BaseObject* op, const String& name)
 
 } // namespace
 
-AtomArray* AtomArray::Alloc() { return NewObjClear<AtomArray>(); }
+AtomArray* AtomArray::Alloc()
+{
+    return NewObjClear<AtomArray>();
+}
 
-void AtomArray::Free(AtomArray*& array) { DeleteObj(array); }
+void AtomArray::Free(AtomArray*& array)
+{
+    DeleteObj(array);
+}
 
 BaseDocument::BaseDocument() : root_(new Root(this)) {}
 
@@ -54,13 +60,23 @@ BaseDocument::~BaseDocument()
     delete root_;
 }
 
-BaseDocument* BaseDocument::Alloc() { return NewObjClear<BaseDocument>(); }
+BaseDocument* BaseDocument::Alloc()
+{
+    return NewObjClear<BaseDocument>();
+}
 
-void BaseDocument::Free(BaseDocument*& doc) { DeleteObj(doc); }
+void BaseDocument::Free(BaseDocument*& doc)
+{
+    DeleteObj(doc);
+}
 
-BaseObject* BaseDocument::GetFirstObject() const { return static_cast<BaseObject*>(root_->GetDown()); }
+BaseObject* BaseDocument::GetFirstObject() const
+{
+    return static_cast<BaseObject*>(root_->GetDown());
+}
 
-void BaseDocument::InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred, Bool checknames)
+void BaseDocument::InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred,
+                                Bool checknames)
 {
     if (!op)
         return;
@@ -136,6 +152,12 @@ namespace
 BaseDocument* g_activeDocument = nullptr;
 }
 
-BaseDocument* GetActiveDocument() { return g_activeDocument; }
+BaseDocument* GetActiveDocument()
+{
+    return g_activeDocument;
+}
 
-void SetActiveDocument(BaseDocument* doc) { g_activeDocument = doc; }
+void SetActiveDocument(BaseDocument* doc)
+{
+    g_activeDocument = doc;
+}

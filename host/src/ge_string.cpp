@@ -16,7 +16,11 @@ std::u32string DecodeUtf8(const char* text, size_t size)
     for (size_t i = 0; i < size;)
     {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        const int extra = c < 0x80         ? 0
+                          : (c >> 5) == 6  ? 1
+                          : (c >> 4) == 14 ? 2
+                          : (c >> 3) == 30 ? 3
+                                           : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= size)
         {
             out.push_back(0xFFFD);
@@ -64,7 +68,10 @@ void AppendUtf8(std::string& out, char32_t c)
 
 } // namespace
 
-String::String(const char* utf8) : chars_(DecodeUtf8(utf8 ? utf8 : "", utf8 ? std::strlen(utf8) : 0)) {}
+String::String(const char* utf8)
+    : chars_(DecodeUtf8(utf8 ? utf8 : "", utf8 ? std::strlen(utf8) : 0))
+{
+}
 
 String::String(const std::string& utf8) : chars_(DecodeUtf8(utf8.data(), utf8.size())) {}
 
@@ -153,8 +160,9 @@ Int32 String::GetCString(char* buffer, Int32 maxLen, STRINGENCODING enc) const
             const char32_t limit = enc == STRINGENCODING::BIT7 ? 0x7F : 0xFF;
             bytes.push_back(static_cast<char>(c > limit ? '?' : c));
         }
-    const size_t n = bytes.size() < static_cast<size_t>(maxLen - 1) ? bytes.size()
-                                                                     : static_cast<size_t>(maxLen - 1);
+    const size_t n = bytes.size() < static_cast<size_t>(maxLen - 1)
+                         ? bytes.size()
+                         : static_cast<size_t>(maxLen - 1);
     std::memcpy(buffer, bytes.data(), n);
     buffer[n] = 0;
     return static_cast<Int32>(n);
@@ -169,7 +177,10 @@ std::string String::ToUtf8() const
     return out;
 }
 
-String String::IntToString(Int64 value) { return String(std::to_string(value)); }
+String String::IntToString(Int64 value)
+{
+    return String(std::to_string(value));
+}
 
 String String::FloatToString(Float value)
 {

@@ -4,9 +4,15 @@
 #include "host/container.h"
 #include "host/memory.h"
 
-void* CustomDataType::operator new(std::size_t size) noexcept { return HostAllocClear(size); }
+void* CustomDataType::operator new(std::size_t size) noexcept
+{
+    return HostAllocClear(size);
+}
 
-void CustomDataType::operator delete(void* block) noexcept { HostFree(block); }
+void CustomDataType::operator delete(void* block) noexcept
+{
+    HostFree(block);
+}
 
 GeData::GeData(const BaseContainer& bc) : type_(DA_CONTAINER), container_(new BaseContainer(bc)) {}
 
@@ -21,7 +27,10 @@ GeData::GeData(std::unique_ptr<CustomDataType> custom)
     }
 }
 
-GeData::GeData(const GeData& b) { CopyFrom(b); }
+GeData::GeData(const GeData& b)
+{
+    CopyFrom(b);
+}
 
 GeData& GeData::operator=(const GeData& b)
 {
@@ -49,7 +58,10 @@ void GeData::CopyFrom(const GeData& b)
         type_ = DA_NIL; // the copy of the custom value ran out of memory
 }
 
-Int32 GeData::GetType() const { return type_; }
+Int32 GeData::GetType() const
+{
+    return type_;
+}
 
 Int32 GeData::GetInt32() const
 {
@@ -77,24 +89,45 @@ Float GeData::GetFloat() const
     }
 }
 
-Vector GeData::GetVector() const { return type_ == DA_VECTOR ? vector_ : Vector(); }
+Vector GeData::GetVector() const
+{
+    return type_ == DA_VECTOR ? vector_ : Vector();
+}
 
-Matrix GeData::GetMatrix() const { return type_ == DA_MATRIX ? matrix_ : Matrix(); }
+Matrix GeData::GetMatrix() const
+{
+    return type_ == DA_MATRIX ? matrix_ : Matrix();
+}
 
-String GeData::GetString() const { return type_ == DA_STRING ? string_ : String(); }
+String GeData::GetString() const
+{
+    return type_ == DA_STRING ? string_ : String();
+}
 
-const BaseContainer* GeData::GetContainer() const { return container_.get(); }
+const BaseContainer* GeData::GetContainer() const
+{
+    return container_.get();
+}
 
-BaseContainer* GeData::GetContainer() { return container_.get(); }
+BaseContainer* GeData::GetContainer()
+{
+    return container_.get();
+}
 
-const BaseLink* GeData::GetBaseLink() const { return link_.get(); }
+const BaseLink* GeData::GetBaseLink() const
+{
+    return link_.get();
+}
 
 CustomDataType* GeData::GetCustomDataType(Int32 id) const
 {
     return custom_ && custom_->GetTypeId() == id ? custom_.get() : nullptr;
 }
 
-void GeData::SetBaseLink(const BaseLink& link) { *this = GeData(link); }
+void GeData::SetBaseLink(const BaseLink& link)
+{
+    *this = GeData(link);
+}
 
 bool GeData::operator==(const GeData& b) const
 {

@@ -79,7 +79,8 @@ Bool GeFExist(const Filename& name, Bool isdir)
 {
     std::error_code ec;
     const std::filesystem::path path(name.ToUtf8());
-    return isdir ? std::filesystem::is_directory(path, ec) : std::filesystem::is_regular_file(path, ec);
+    return isdir ? std::filesystem::is_directory(path, ec)
+                 : std::filesystem::is_regular_file(path, ec);
 }
 
 Bool GeFKill(const Filename& name, Int32)
@@ -109,8 +110,17 @@ void HostSetVersionType(Int32 edition)
     state.edition = edition;
 }
 
-Int32 GeGetCurrentOS() { return kOperatingSystem; }
+Int32 GeGetCurrentOS()
+{
+    return kOperatingSystem;
+}
 
-HostFunctionTable* HostGetFunctionTable() { return &g_functionTable; }
+HostFunctionTable* HostGetFunctionTable()
+{
+    return &g_functionTable;
+}
 
-Int32 HostDefaultVersion() { return kMinimumVersion; }
+Int32 HostDefaultVersion()
+{
+    return kMinimumVersion;
+}

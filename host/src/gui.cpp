@@ -25,9 +25,9 @@ Bool GeDialog::Open(Int32 type, Int32 pluginid, Int32 x, Int32 y, Int32 w, Int32
     pluginId_ = pluginid;
     width_ = w;
     height_ = h;
-    HostReportEvent("dialog", String("open id ") + String::IntToString(pluginid) + String(" type ") +
-                                  String::IntToString(type) + String(" size ") + String::IntToString(w) +
-                                  String("x") + String::IntToString(h));
+    HostReportEvent("dialog", String("open id ") + String::IntToString(pluginid) +
+                                  String(" type ") + String::IntToString(type) + String(" size ") +
+                                  String::IntToString(w) + String("x") + String::IntToString(h));
     open_ = Layout();
     return open_;
 }
@@ -45,8 +45,8 @@ Bool GeDialog::Close()
     return true;
 }
 
-BaseCustomGui* GeDialog::AddCustomGui(Int32 id, Int32 type, const String& name, Int32 flags, Int32 minw,
-                                      Int32 minh, const BaseContainer&)
+BaseCustomGui* GeDialog::AddCustomGui(Int32 id, Int32 type, const String& name, Int32 flags,
+                                      Int32 minw, Int32 minh, const BaseContainer&)
 {
     if (type != CUSTOMGUI_HTMLVIEWER)
         return nullptr;

@@ -30,11 +30,20 @@ void HostFree(void* block)
     std::free(block);
 }
 
-void HostFailAllocationAt(Int64 n) { g_failAt = n > 0 ? g_allocations.load() + n : 0; }
+void HostFailAllocationAt(Int64 n)
+{
+    g_failAt = n > 0 ? g_allocations.load() + n : 0;
+}
 
-Int64 HostAllocationCount() { return g_allocations.load(); }
+Int64 HostAllocationCount()
+{
+    return g_allocations.load();
+}
 
-Int64 HostLiveBlocks() { return g_live.load(); }
+Int64 HostLiveBlocks()
+{
+    return g_live.load();
+}
 
 void HostResetAllocationCounters()
 {

@@ -36,7 +36,10 @@ bool AttachPluginData(BaseObject* op, NodeData** slot)
     return *slot != nullptr;
 }
 
-bool IsBuiltInPlainType(Int32 type) { return type == Onull || type == Oinstance; }
+bool IsBuiltInPlainType(Int32 type)
+{
+    return type == Onull || type == Oinstance;
+}
 
 } // namespace
 
@@ -245,7 +248,10 @@ void BaseObject::KillTag(Int32 type, Int32 nr)
     SetDirty(DIRTYFLAGS::DATA);
 }
 
-Int32 BaseObject::GetTagDataCount(Int32) const { return 0; }
+Int32 BaseObject::GetTagDataCount(Int32) const
+{
+    return 0;
+}
 
 Bool BaseObject::SetPhong(Bool on, Bool anglelimit, Float angle)
 {
@@ -278,7 +284,10 @@ void BaseObject::SetCache(BaseObject* cache)
     cache_ = cache;
 }
 
-PointObject::~PointObject() { HostFree(points_); }
+PointObject::~PointObject()
+{
+    HostFree(points_);
+}
 
 Bool PointObject::ResizePoints(Int32 count)
 {
@@ -303,7 +312,10 @@ Bool PointObject::ResizePoints(Int32 count)
     return true;
 }
 
-Int32 PointObject::GetTagDataCount(Int32 type) const { return type == Tpoint ? pointCount_ : 0; }
+Int32 PointObject::GetTagDataCount(Int32 type) const
+{
+    return type == Tpoint ? pointCount_ : 0;
+}
 
 Bool PointObject::CopyObjectTo(BaseObject* dest) const
 {
@@ -311,11 +323,15 @@ Bool PointObject::CopyObjectTo(BaseObject* dest) const
     if (!BaseObject::CopyObjectTo(dest) || !target->ResizePoints(pointCount_))
         return false;
     if (pointCount_ > 0)
-        std::memcpy(static_cast<void*>(target->points_), points_, sizeof(Vector) * static_cast<size_t>(pointCount_));
+        std::memcpy(static_cast<void*>(target->points_), points_,
+                    sizeof(Vector) * static_cast<size_t>(pointCount_));
     return true;
 }
 
-PolygonObject::~PolygonObject() { HostFree(polygons_); }
+PolygonObject::~PolygonObject()
+{
+    HostFree(polygons_);
+}
 
 PolygonObject* PolygonObject::Alloc(Int32 pointCount, Int32 polygonCount)
 {
@@ -343,7 +359,8 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
             return false;
         if (polygons_)
             std::memcpy(static_cast<void*>(fresh), polygons_,
-                        sizeof(CPolygon) * static_cast<size_t>(std::min(polygonCount, polygonCount_)));
+                        sizeof(CPolygon) *
+                            static_cast<size_t>(std::min(polygonCount, polygonCount_)));
     }
     if (!ResizePoints(pointCount))
     {

@@ -53,11 +53,10 @@ struct TypeName
 };
 
 constexpr TypeName kTypes[] = {
-    {"group", DTYPE_GROUP},         {"separator", DTYPE_SEPARATOR},
-    {"button", DTYPE_BUTTON},       {"int32", DTYPE_LONG},
-    {"float", DTYPE_REAL},          {"bool", DTYPE_BOOL},
-    {"vector", DTYPE_VECTOR},       {"string", DTYPE_STRING},
-    {"link", DTYPE_BASELISTLINK},   {"spline", 1009060},
+    {"group", DTYPE_GROUP},   {"separator", DTYPE_SEPARATOR}, {"button", DTYPE_BUTTON},
+    {"int32", DTYPE_LONG},    {"float", DTYPE_REAL},          {"bool", DTYPE_BOOL},
+    {"vector", DTYPE_VECTOR}, {"string", DTYPE_STRING},       {"link", DTYPE_BASELISTLINK},
+    {"spline", 1009060},
 };
 
 Int32 TypeFromName(const std::string& name)
@@ -72,8 +71,8 @@ Int32 TypeFromName(const std::string& name)
 bool ParseElement(const Json& e, size_t index, Description::Element& out, String* error)
 {
     const String where = String("element ") + String::IntToString(static_cast<Int64>(index));
-    if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() || !e.contains("type") ||
-        !e["type"].is_string())
+    if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() ||
+        !e.contains("type") || !e["type"].is_string())
     {
         *error = where + String(": needs an integer \"id\" and a string \"type\"");
         return false;
@@ -81,7 +80,8 @@ bool ParseElement(const Json& e, size_t index, Description::Element& out, String
     const Int32 dtype = TypeFromName(e["type"].get<std::string>());
     if (dtype == DTYPE_NONE)
     {
-        *error = where + String(": unknown type \"") + String(e["type"].get<std::string>()) + String("\"");
+        *error = where + String(": unknown type \"") + String(e["type"].get<std::string>()) +
+                 String("\"");
         return false;
     }
     out.id = DescID(DescLevel(e["id"].get<Int32>(), dtype, 0));
@@ -90,7 +90,8 @@ bool ParseElement(const Json& e, size_t index, Description::Element& out, String
         out.settings.SetString(DESC_NAME, String(e["name"].get<std::string>()));
     if (e.contains("hidden") && e["hidden"].is_boolean())
         out.settings.SetBool(DESC_HIDE, e["hidden"].get<bool>());
-    const std::pair<const char*, Int32> numbers[] = {{"min", DESC_MIN}, {"max", DESC_MAX}, {"step", DESC_STEP}};
+    const std::pair<const char*, Int32> numbers[] = {
+        {"min", DESC_MIN}, {"max", DESC_MAX}, {"step", DESC_STEP}};
     for (const auto& [key, id] : numbers)
         if (e.contains(key) && e[key].is_number())
             out.settings.SetFloat(id, e[key].get<Float>());
@@ -254,7 +255,8 @@ std::unique_ptr<Description> HostLoadPluginDescription(const String& name)
         folders = state.folders;
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-        if (auto description = Description::LoadFile(it->Join("description").Join(name + String(".json")), nullptr))
+        if (auto description = Description::LoadFile(
+                it->Join("description").Join(name + String(".json")), nullptr))
             return description;
     return nullptr;
 }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-SplineData* SplineData::Alloc() { return new SplineData(); }
+SplineData* SplineData::Alloc()
+{
+    return new SplineData();
+}
 
 void SplineData::Free(SplineData*& curve)
 {
@@ -38,7 +41,8 @@ bool SplineData::Equals(const CustomDataType& other) const
            ymax_ == b->ymax_ && ysteps_ == b->ysteps_;
 }
 
-void SplineData::SetRange(Float xmin, Float xmax, Float xsteps, Float ymin, Float ymax, Float ysteps)
+void SplineData::SetRange(Float xmin, Float xmax, Float xsteps, Float ymin, Float ymax,
+                          Float ysteps)
 {
     xmin_ = xmin;
     xmax_ = xmax;
@@ -64,8 +68,9 @@ Int32 SplineData::InsertKnot(Float x, Float y, Int32 flags)
     CustomSplineKnot knot;
     knot.vPos = Vector(x, y, 0.0);
     knot.lFlagsSettings = flags;
-    const auto at = std::upper_bound(knots_.begin(), knots_.end(), x,
-                                     [](Float v, const CustomSplineKnot& k) { return v < k.vPos.x; });
+    const auto at =
+        std::upper_bound(knots_.begin(), knots_.end(), x,
+                         [](Float v, const CustomSplineKnot& k) { return v < k.vPos.x; });
     const auto inserted = knots_.insert(at, knot);
     return static_cast<Int32>(inserted - knots_.begin());
 }
@@ -96,9 +101,9 @@ void SplineData::SetKnotInterpolation(Int32 index, Int32 interpol)
 
 void SplineData::SortKnots(Int32)
 {
-    std::stable_sort(knots_.begin(), knots_.end(), [](const CustomSplineKnot& a, const CustomSplineKnot& b) {
-        return a.vPos.x < b.vPos.x;
-    });
+    std::stable_sort(knots_.begin(), knots_.end(),
+                     [](const CustomSplineKnot& a, const CustomSplineKnot& b)
+                     { return a.vPos.x < b.vPos.x; });
 }
 
 Vector SplineData::GetPoint(Float x) const
@@ -110,8 +115,9 @@ Vector SplineData::GetPoint(Float x) const
     if (!(x < knots_.back().vPos.x))
         return Vector(x, knots_.back().vPos.y, 0.0);
 
-    const auto upper = std::upper_bound(knots_.begin(), knots_.end(), x,
-                                        [](Float v, const CustomSplineKnot& k) { return v < k.vPos.x; });
+    const auto upper =
+        std::upper_bound(knots_.begin(), knots_.end(), x,
+                         [](Float v, const CustomSplineKnot& k) { return v < k.vPos.x; });
     const size_t i1 = static_cast<size_t>(upper - knots_.begin());
     const size_t i0 = i1 - 1;
     const CustomSplineKnot& k0 = knots_[i0];
@@ -123,7 +129,8 @@ Vector SplineData::GetPoint(Float x) const
 
     // Smooth interpolation: cubic Hermite with Catmull-Rom slopes; locked knots and the two
     // end knots stay level.
-    auto slope = [this](size_t i) {
+    auto slope = [this](size_t i)
+    {
         const CustomSplineKnot& k = knots_[i];
         if ((k.lFlagsSettings & FLAG_KNOT_LOCK) || i == 0 || i + 1 == knots_.size())
             return 0.0;
@@ -134,8 +141,8 @@ Vector SplineData::GetPoint(Float x) const
     const Float m0 = slope(i0) * dx;
     const Float m1 = slope(i1) * dx;
     const Float s2 = s * s, s3 = s2 * s;
-    Float y = (2 * s3 - 3 * s2 + 1) * k0.vPos.y + (s3 - 2 * s2 + s) * m0 + (-2 * s3 + 3 * s2) * k1.vPos.y +
-              (s3 - s2) * m1;
+    Float y = (2 * s3 - 3 * s2 + 1) * k0.vPos.y + (s3 - 2 * s2 + s) * m0 +
+              (-2 * s3 + 3 * s2) * k1.vPos.y + (s3 - s2) * m1;
     const Float lo = std::min(ymin_, ymax_), hi = std::max(ymin_, ymax_);
     y = std::clamp(y, lo, hi);
     return Vector(x, y, 0.0);

@@ -31,14 +31,21 @@ BaseTag* BaseTag::Alloc(Int32 type)
     return NewTag<PlainTag>(type);
 }
 
-void BaseTag::Free(BaseTag*& tag) { DeleteObj(tag); }
+void BaseTag::Free(BaseTag*& tag)
+{
+    DeleteObj(tag);
+}
 
-BaseDocument* BaseTag::GetDocument() const { return owner_ ? owner_->GetDocument() : nullptr; }
+BaseDocument* BaseTag::GetDocument() const
+{
+    return owner_ ? owner_->GetDocument() : nullptr;
+}
 
 C4DAtom* BaseTag::GetClone(Int32) const
 {
-    BaseTag* copy = VariableTag::RecordSize(type_) > 0 ? static_cast<BaseTag*>(VariableTag::Alloc(type_, 0))
-                                                      : NewTag<PlainTag>(type_);
+    BaseTag* copy = VariableTag::RecordSize(type_) > 0
+                        ? static_cast<BaseTag*>(VariableTag::Alloc(type_, 0))
+                        : NewTag<PlainTag>(type_);
     if (copy && !CopyTagTo(copy))
         Free(copy);
     return copy;
@@ -50,7 +57,10 @@ Bool BaseTag::CopyTagTo(BaseTag* dest) const
     return true;
 }
 
-VariableTag::~VariableTag() { HostFree(data_); }
+VariableTag::~VariableTag()
+{
+    HostFree(data_);
+}
 
 Int32 VariableTag::RecordSize(Int32 type)
 {

@@ -12,7 +12,8 @@ Matrix InvertMatrix(const Matrix& m)
     const Vector r0 = Cross(b, c) / det;
     const Vector r1 = Cross(c, a) / det;
     const Vector r2 = Cross(a, b) / det;
-    Matrix inv(Vector(), Vector(r0.x, r1.x, r2.x), Vector(r0.y, r1.y, r2.y), Vector(r0.z, r1.z, r2.z));
+    Matrix inv(Vector(), Vector(r0.x, r1.x, r2.x), Vector(r0.y, r1.y, r2.y),
+               Vector(r0.z, r1.z, r2.z));
     inv.off = -inv.TransformDirection(m.off);
     return inv;
 }

@@ -6,7 +6,10 @@
 #include "main/registration.h"
 #include "main/resource_ids.h"
 
-NodeData* Corvella::Alloc() { return NewObjClear<Corvella>(); }
+NodeData* Corvella::Alloc()
+{
+    return NewObjClear<Corvella>();
+}
 
 GeData MakeFlatSpacingCurve()
 {
@@ -74,6 +77,6 @@ Bool Corvella::Init(GeListNode* node)
 
 Bool RegisterCorvella()
 {
-    return RegisterObjectWithIcon(ID_CORVELLA_OBJECT, MenuName("#$3 ", IDS_CORVELLA_NAME), Corvella::Alloc,
-                                  "Ocorvella", "icon_corvella.tif");
+    return RegisterObjectWithIcon(ID_CORVELLA_OBJECT, MenuName("#$3 ", IDS_CORVELLA_NAME),
+                                  Corvella::Alloc, "Ocorvella", "icon_corvella.tif");
 }

@@ -38,9 +38,9 @@ class Corvella : public ObjectData
     Bool MoveHandle(BaseObject* op, BaseObject* undo, const Vector& mouse_pos, Int32 hit_id,
                     Int32 qualifier, BaseDraw* bd) override;
 
-    RangeHandle handles[8];     // border k: 2k start, 2k+1 end; rewritten by every draw
-    RangeHandle grabbedHandle;  // the handle the last handle detection hit
-    Int32 guideDirty;           // the guide's last dirty count; -1 forces a rebuild
+    RangeHandle handles[8];    // border k: 2k start, 2k+1 end; rewritten by every draw
+    RangeHandle grabbedHandle; // the handle the last handle detection hit
+    Int32 guideDirty;          // the guide's last dirty count; -1 forces a rebuild
 };
 
 // Registers the patch object (the second registration).

@@ -94,11 +94,26 @@ enum : Int32
     PATCH_EDGE_DA = 4018,
 };
 
-constexpr Int32 PatchRangeStartId(Int32 k) { return PATCH_RANGE_START_1 + 2 * k; }
-constexpr Int32 PatchRangeEndId(Int32 k) { return PATCH_RANGE_END_1 + 2 * k; }
-constexpr Int32 PatchSpacingId(Int32 k) { return PATCH_SPACING_1 + k; }
-constexpr Int32 PatchBorderId(Int32 base, Int32 k) { return base + PATCH_BORDER_STRIDE * k; }
-constexpr Int32 PatchHintId(Int32 base, Int32 k) { return base + PATCH_HINT_STRIDE * k; }
+constexpr Int32 PatchRangeStartId(Int32 k)
+{
+    return PATCH_RANGE_START_1 + 2 * k;
+}
+constexpr Int32 PatchRangeEndId(Int32 k)
+{
+    return PATCH_RANGE_END_1 + 2 * k;
+}
+constexpr Int32 PatchSpacingId(Int32 k)
+{
+    return PATCH_SPACING_1 + k;
+}
+constexpr Int32 PatchBorderId(Int32 base, Int32 k)
+{
+    return base + PATCH_BORDER_STRIDE * k;
+}
+constexpr Int32 PatchHintId(Int32 base, Int32 k)
+{
+    return base + PATCH_HINT_STRIDE * k;
+}
 
 // The version text every object writes into its version parameter.
 inline constexpr const char* kCorvellaVersionText = "Corvella 3.04.0";

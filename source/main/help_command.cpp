@@ -38,14 +38,15 @@ const char* ChapterQuery(const BaseDocument* doc)
 String HelpPageAddress(const BaseDocument* doc)
 {
     const Filename start = GeGetPluginPath().Join("manual").Join("pages").Join("index_");
-    return start.GetString() + GeLoadString(IDS_LANGUAGE_CODE) + String(".html") + String(ChapterQuery(doc));
+    return start.GetString() + GeLoadString(IDS_LANGUAGE_CODE) + String(".html") +
+           String(ChapterQuery(doc));
 }
 
 Bool HelpDialog::CreateLayout()
 {
-    viewer = static_cast<HtmlViewerCustomGui*>(AddCustomGui(IDC_HELP_VIEWER, CUSTOMGUI_HTMLVIEWER, "Viewer",
-                                                            BFH_SCALEFIT | BFV_SCALEFIT, kViewerMinWidth,
-                                                            kViewerMinHeight, BaseContainer()));
+    viewer = static_cast<HtmlViewerCustomGui*>(
+        AddCustomGui(IDC_HELP_VIEWER, CUSTOMGUI_HTMLVIEWER, "Viewer", BFH_SCALEFIT | BFV_SCALEFIT,
+                     kViewerMinWidth, kViewerMinHeight, BaseContainer()));
     if (viewer)
         viewer->SetUrl(HelpPageAddress(GetActiveDocument()), 0);
     return true;
@@ -57,7 +58,10 @@ Bool DialogCommand::Execute(BaseDocument*)
                        OPENDIALOGFLAGS_NONE);
 }
 
-Bool DialogCommand::RestoreLayout(void* secret) { return dialog.RestoreLayout(ID_HELP_COMMAND, 0, secret); }
+Bool DialogCommand::RestoreLayout(void* secret)
+{
+    return dialog.RestoreLayout(ID_HELP_COMMAND, 0, secret);
+}
 
 Bool RegisterHelpCommand()
 {

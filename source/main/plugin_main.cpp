@@ -26,7 +26,10 @@ void RemoveLeftoverLibrary()
 }
 
 // The registrations in their fixed order; the first refusal stops the rest.
-Bool RegisterPlugins() { return RegisterCorvella() && RegisterHelpCommand(); }
+Bool RegisterPlugins()
+{
+    return RegisterCorvella() && RegisterHelpCommand();
+}
 
 } // namespace
 

@@ -27,7 +27,10 @@ C4DMainFunction LoadEntry()
     return handle ? reinterpret_cast<C4DMainFunction>(dlsym(handle, "c4d_main")) : nullptr;
 }
 
-void* MessageId(Int32 id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
+void* MessageId(Int32 id)
+{
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+}
 
 } // namespace
 
@@ -51,10 +54,12 @@ TEST(BuiltPlugin, ExportsOnlyItsEntryAndStartsInTheHost)
     doc.InsertObject(patch, nullptr, nullptr);
     doc.SetActiveObject(patch);
     std::vector<String> shown;
-    HostSetEventListener([&shown](const String& kind, const String& text) {
-        if (kind == String("html"))
-            shown.push_back(text);
-    });
+    HostSetEventListener(
+        [&shown](const String& kind, const String& text)
+        {
+            if (kind == String("html"))
+                shown.push_back(text);
+        });
     EXPECT_TRUE(RunCommand(kHelpCommand, &doc));
     HostSetEventListener(nullptr);
     ASSERT_EQ(shown.size(), 1u);
@@ -82,8 +87,8 @@ TEST(BuiltPlugin, FolderHoldsTheLibraryWithItsResourcesAndManual)
     EXPECT_TRUE(GeFExist(folder.Join(CORVELLA_LIBRARY_NAME)));
     EXPECT_TRUE(GeFExist(folder.Join("res"), true));
     EXPECT_TRUE(GeFExist(folder.Join("res").Join("description").Join("Ocorvella.json")));
-    for (const char* icon : {"icon_help.tif", "icon_selector.tif", "icon_corvella.tif", "icon_multipatch.tif",
-                             "icon_splinecage.tif"})
+    for (const char* icon : {"icon_help.tif", "icon_selector.tif", "icon_corvella.tif",
+                             "icon_multipatch.tif", "icon_splinecage.tif"})
     {
         BaseBitmap bmp;
         EXPECT_TRUE(bmp.Load(folder.Join("res").Join(icon))) << icon;

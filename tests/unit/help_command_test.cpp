@@ -62,18 +62,23 @@ TEST_F(HelpCommandTest, OpensAnAsynchronousDialogWithTheViewer)
 
 TEST_F(HelpCommandTest, ChapterFollowsTheActiveObjectAndTool)
 {
-    const String page = (folder.AsFilename().Join("manual").Join("pages").Join("index_")).GetString() +
-                        String("en.html");
+    const String page =
+        (folder.AsFilename().Join("manual").Join("pages").Join("index_")).GetString() +
+        String("en.html");
     const struct
     {
         Int32 activeType; // 0: nothing selected
         Int32 tool;
         const char* query;
     } cases[] = {
-        {ID_CORVELLA_OBJECT, 0, "?c=cv"},      {ID_MULTIPATCH_OBJECT, 0, "?c=mp"},
-        {ID_SPLINECAGE_OBJECT, 0, "?c=sc"},    {Onull, ID_SELECT_TOOL, "?c=pc"},
-        {ID_CORVELLA_OBJECT, ID_SELECT_TOOL, "?c=cv"}, {Onull, 0, ""},
-        {0, ID_SELECT_TOOL, ""},               {0, 0, ""},
+        {ID_CORVELLA_OBJECT, 0, "?c=cv"},
+        {ID_MULTIPATCH_OBJECT, 0, "?c=mp"},
+        {ID_SPLINECAGE_OBJECT, 0, "?c=sc"},
+        {Onull, ID_SELECT_TOOL, "?c=pc"},
+        {ID_CORVELLA_OBJECT, ID_SELECT_TOOL, "?c=cv"},
+        {Onull, 0, ""},
+        {0, ID_SELECT_TOOL, ""},
+        {0, 0, ""},
     };
     for (const auto& c : cases)
     {
@@ -92,8 +97,8 @@ TEST_F(HelpCommandTest, StartPageExistsForEveryLanguageOfTheResources)
         ASSERT_TRUE(resource.Init(folder.AsFilename().Join("res")));
         const String code = resource.LoadString(10008);
         EXPECT_EQ(code, String(lang));
-        EXPECT_TRUE(GeFExist(folder.AsFilename().Join("manual").Join("pages").Join(String("index_") + code +
-                                                                                     String(".html"))));
+        EXPECT_TRUE(GeFExist(folder.AsFilename().Join("manual").Join("pages").Join(
+            String("index_") + code + String(".html"))));
     }
     HostSetLanguage("en");
 }

@@ -44,8 +44,10 @@ class HostRegistryTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        folder.WriteFile("res/strings_en/strings.json", R"({"strings": {"1": "Version # ready", "2": "plain"}})");
-        folder.WriteFile("res/description/Otest.json", R"({"elements": [{"id": 1, "type": "int32"}]})");
+        folder.WriteFile("res/strings_en/strings.json",
+                         R"({"strings": {"1": "Version # ready", "2": "plain"}})");
+        folder.WriteFile("res/description/Otest.json",
+                         R"({"elements": [{"id": 1, "type": "int32"}]})");
         ASSERT_TRUE(resource.Init(Filename(String((folder.Path() / "res").string()))));
         g_lifetime = {};
     }
@@ -64,7 +66,8 @@ constexpr Int32 kTestId = 1999001;
 
 TEST_F(HostRegistryTest, ObjectsComeFromTheAllocatorThenInit)
 {
-    ASSERT_TRUE(RegisterObjectPlugin(kTestId, "test", OBJECT_GENERATOR, CountingObject::Alloc, "Otest", nullptr, 0));
+    ASSERT_TRUE(RegisterObjectPlugin(kTestId, "test", OBJECT_GENERATOR, CountingObject::Alloc,
+                                     "Otest", nullptr, 0));
     BaseObject* op = BaseObject::Alloc(kTestId);
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(g_lifetime.allocated, 1);
@@ -81,12 +84,16 @@ TEST_F(HostRegistryTest, RefusesWhatItCannotTake)
     int destroyed = 0;
     EXPECT_FALSE(RegisterCommandPlugin(kTestId, "no data", 0, nullptr, "", nullptr));
     EXPECT_FALSE(RegisterObjectPlugin(kTestId, "no allocator", 0, nullptr, "Otest", nullptr, 0));
-    EXPECT_FALSE(RegisterObjectPlugin(kTestId, "no description", 0, CountingObject::Alloc, "Omissing", nullptr, 0));
-    EXPECT_TRUE(RegisterCommandPlugin(kTestId, "first", 0, nullptr, "", NewObjClear<CountingCommand>(&destroyed)));
-    EXPECT_FALSE(RegisterCommandPlugin(kTestId, "same id", 0, nullptr, "", NewObjClear<CountingCommand>(&destroyed)));
+    EXPECT_FALSE(RegisterObjectPlugin(kTestId, "no description", 0, CountingObject::Alloc,
+                                      "Omissing", nullptr, 0));
+    EXPECT_TRUE(RegisterCommandPlugin(kTestId, "first", 0, nullptr, "",
+                                      NewObjClear<CountingCommand>(&destroyed)));
+    EXPECT_FALSE(RegisterCommandPlugin(kTestId, "same id", 0, nullptr, "",
+                                       NewObjClear<CountingCommand>(&destroyed)));
     EXPECT_EQ(destroyed, 1); // the host owns what it was given, also when it refuses it
     RefusePluginRegistration(kTestId + 1);
-    EXPECT_FALSE(RegisterCommandPlugin(kTestId + 1, "refused", 0, nullptr, "", NewObjClear<CountingCommand>(&destroyed)));
+    EXPECT_FALSE(RegisterCommandPlugin(kTestId + 1, "refused", 0, nullptr, "",
+                                       NewObjClear<CountingCommand>(&destroyed)));
     EXPECT_TRUE(RunCommand(kTestId, nullptr));
     EXPECT_FALSE(RunCommand(kTestId + 2, nullptr));
     ClearPluginRegistry();
@@ -189,8 +196,8 @@ TEST(HostFiles, BrokenOrMissingImagesGiveNoBitmap)
     EXPECT_TRUE(bmp.Load(Filename(CORVELLA_SOURCE_DIR "/res/icon_corvella.tif")));
     EXPECT_EQ(bmp.GetBw(), 32);
     EXPECT_EQ(bmp.GetBh(), 32);
-    EXPECT_EQ(bmp.GetPixel(0, 0) >> 24, 0u);     // transparent corner
-    EXPECT_EQ(bmp.GetPixel(3, 3) >> 24, 0xFFu);  // opaque tile
+    EXPECT_EQ(bmp.GetPixel(0, 0) >> 24, 0u);    // transparent corner
+    EXPECT_EQ(bmp.GetPixel(3, 3) >> 24, 0xFFu); // opaque tile
 }
 
 TEST(HostMemory, TheNthAllocationFailsOnce)

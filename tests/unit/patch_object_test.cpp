@@ -66,7 +66,8 @@ TEST_F(PatchObjectTest, NewObjectReadsBackTheInitValues)
         EXPECT_EQ(bc.GetFloat(PatchRangeEndId(k)), 1.0);
     }
     EXPECT_EQ(bc.GetInt32(PATCH_SPLIT_INDEX), 1);
-    for (Int32 id : {PATCH_GUIDE, PATCH_SPLIT_DIRECTION, PATCH_PENDING_COMMAND, PATCH_HINT_START, PATCH_BORDER_COUNT})
+    for (Int32 id : {PATCH_GUIDE, PATCH_SPLIT_DIRECTION, PATCH_PENDING_COMMAND, PATCH_HINT_START,
+                     PATCH_BORDER_COUNT})
         EXPECT_FALSE(bc.Contains(id)) << id;
     EXPECT_EQ(patch->GetNodeData<Corvella>()->guideDirty, -1);
 }

@@ -38,7 +38,11 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
     return names;
 }
 
-Int32 Message(Int32 id) { return c4d_main(C4DPL_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), nullptr, nullptr); }
+Int32 Message(Int32 id)
+{
+    return c4d_main(C4DPL_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), nullptr,
+                    nullptr);
+}
 
 } // namespace
 
@@ -156,7 +160,8 @@ TEST(PluginStart, AFailedRegistrationKeepsTheEarlierOnesAndSkipsTheRest)
         LoadedPlugin plugin(folder.AsFilename());
         EXPECT_EQ(plugin.startAnswer, 0);
         for (size_t i = 0; i < count; ++i)
-            EXPECT_EQ(FindPlugin(kRegistrationOrder[i]) != nullptr, i < failing) << failing << " " << i;
+            EXPECT_EQ(FindPlugin(kRegistrationOrder[i]) != nullptr, i < failing)
+                << failing << " " << i;
         const PatchToolSettings zero = {};
         EXPECT_EQ(std::memcmp(&g_patchToolSettings, &zero, sizeof zero), 0);
     }

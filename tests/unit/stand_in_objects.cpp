@@ -15,7 +15,11 @@ StandInObjects::StandInObjects(std::initializer_list<Int32> ids)
     folder_.WriteFile("standin/description/Ostandin.json", R"({"elements": []})");
     resource_.Init(Filename(String((folder_.Path() / "standin").string())));
     for (Int32 id : ids)
-        RegisterObjectPlugin(id, "stand-in", OBJECT_GENERATOR, PlainObject::Alloc, "Ostandin", nullptr, 0);
+        RegisterObjectPlugin(id, "stand-in", OBJECT_GENERATOR, PlainObject::Alloc, "Ostandin",
+                             nullptr, 0);
 }
 
-StandInObjects::~StandInObjects() { resource_.Free(); }
+StandInObjects::~StandInObjects()
+{
+    resource_.Free();
+}

@@ -12,7 +12,10 @@ struct DescLevel
     Int32 creator = 0;
 
     DescLevel() = default;
-    DescLevel(Int32 id_, Int32 dtype_ = 0, Int32 creator_ = 0) : id(id_), dtype(dtype_), creator(creator_) {}
+    DescLevel(Int32 id_, Int32 dtype_ = 0, Int32 creator_ = 0)
+        : id(id_), dtype(dtype_), creator(creator_)
+    {
+    }
     bool operator==(const DescLevel& b) const { return id == b.id; }
 };
 

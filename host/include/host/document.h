@@ -51,7 +51,8 @@ class BaseDocument
     BaseObject* GetFirstObject() const;
     // Inserts op under parent (null: top level) after pred (null: as first child).
     // checknames gives op a name unique among the document's objects.
-    void InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred, Bool checknames = false);
+    void InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred,
+                      Bool checknames = false);
     // The first object of that name in tree order, or null.
     BaseObject* SearchObject(const String& name) const;
 

@@ -75,8 +75,8 @@ class GeDialog
 
     // Adds a custom gadget; the HTML viewer type gives an HtmlViewerCustomGui. Null for
     // an unknown type.
-    BaseCustomGui* AddCustomGui(Int32 id, Int32 type, const String& name, Int32 flags,
-                                Int32 minw, Int32 minh, const BaseContainer& settings);
+    BaseCustomGui* AddCustomGui(Int32 id, Int32 type, const String& name, Int32 flags, Int32 minw,
+                                Int32 minh, const BaseContainer& settings);
 
     // What the host recorded for the last open.
     Int32 GetOpenedType() const { return type_; }

@@ -70,7 +70,10 @@ struct CPolygon
     CPolygon(Int32 a_, Int32 b_, Int32 c_) : a(a_), b(b_), c(c_), d(c_) {}
     CPolygon(Int32 a_, Int32 b_, Int32 c_, Int32 d_) : a(a_), b(b_), c(c_), d(d_) {}
     bool IsTriangle() const { return c == d; }
-    bool operator==(const CPolygon& p) const { return a == p.a && b == p.b && c == p.c && d == p.d; }
+    bool operator==(const CPolygon& p) const
+    {
+        return a == p.a && b == p.b && c == p.c && d == p.d;
+    }
 };
 
 class BaseObject : public BaseList2D
@@ -148,8 +151,9 @@ class BaseObject : public BaseList2D
     // *dirty is false, *dirty stays false and the answer is the previous cache. Otherwise
     // *dirty becomes true and the answer is the clone (null when there is nothing to clone or
     // memory is short), which the caller frees. Defined with the evaluation pass.
-    BaseObject* GetAndCheckHierarchyClone(HierarchyHelp* hh, BaseObject* first, Int32 flags, Bool* dirty,
-                                          AliasTrans* trans, Bool allChildren, AtomArray* array = nullptr);
+    BaseObject* GetAndCheckHierarchyClone(HierarchyHelp* hh, BaseObject* first, Int32 flags,
+                                          Bool* dirty, AliasTrans* trans, Bool allChildren,
+                                          AtomArray* array = nullptr);
 
     // Host internal: the fingerprint of the inputs of the last cache build.
     UInt64 GetInputStamp() const { return inputStamp_; }

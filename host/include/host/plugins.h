@@ -61,8 +61,8 @@ class NodeData : public BaseData
     virtual Bool Message(GeListNode* node, Int32 type, void* data) { return true; }
     // Fills the description; the default loads the node's registered description.
     virtual Bool GetDDescription(GeListNode* node, Description* description, Int32& flags);
-    virtual Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data,
-                              Int32 flags, const BaseContainer* itemdesc)
+    virtual Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, Int32 flags,
+                              const BaseContainer* itemdesc)
     {
         return true;
     }
@@ -80,8 +80,8 @@ class ObjectData : public NodeData
     {
         return -1;
     }
-    virtual Bool MoveHandle(BaseObject* op, BaseObject* undo, const Vector& mouse_pos,
-                            Int32 hit_id, Int32 qualifier, BaseDraw* bd)
+    virtual Bool MoveHandle(BaseObject* op, BaseObject* undo, const Vector& mouse_pos, Int32 hit_id,
+                            Int32 qualifier, BaseDraw* bd)
     {
         return false;
     }

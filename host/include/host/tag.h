@@ -78,6 +78,12 @@ class VariableTag : public BaseTag
 class UVWTag : public VariableTag
 {
   public:
-    static void Set(UVWHandle data, Int32 i, const UVWStruct& s) { static_cast<UVWStruct*>(data)[i] = s; }
-    static void Get(ConstUVWHandle data, Int32 i, UVWStruct& s) { s = static_cast<const UVWStruct*>(data)[i]; }
+    static void Set(UVWHandle data, Int32 i, const UVWStruct& s)
+    {
+        static_cast<UVWStruct*>(data)[i] = s;
+    }
+    static void Get(ConstUVWHandle data, Int32 i, UVWStruct& s)
+    {
+        s = static_cast<const UVWStruct*>(data)[i];
+    }
 };

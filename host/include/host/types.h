@@ -29,9 +29,27 @@ struct Vector
     constexpr Vector operator-() const { return {-x, -y, -z}; }
     constexpr Vector operator*(Float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector operator/(Float s) const { return {x / s, y / s, z / s}; }
-    Vector& operator+=(const Vector& b) { x += b.x; y += b.y; z += b.z; return *this; }
-    Vector& operator-=(const Vector& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
-    Vector& operator*=(Float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector& operator+=(const Vector& b)
+    {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    Vector& operator-=(const Vector& b)
+    {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
+    Vector& operator*=(Float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector& b) const { return x == b.x && y == b.y && z == b.z; }
     constexpr bool operator!=(const Vector& b) const { return !(*this == b); }
 
@@ -45,8 +63,14 @@ struct Vector
     }
 };
 
-constexpr Vector operator*(Float s, const Vector& v) { return v * s; }
-constexpr Float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vector operator*(Float s, const Vector& v)
+{
+    return v * s;
+}
+constexpr Float Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vector Cross(const Vector& a, const Vector& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -66,13 +90,19 @@ struct Matrix
     {
     }
 
-    constexpr Vector operator*(const Vector& p) const { return off + v1 * p.x + v2 * p.y + v3 * p.z; }
+    constexpr Vector operator*(const Vector& p) const
+    {
+        return off + v1 * p.x + v2 * p.y + v3 * p.z;
+    }
     constexpr Matrix operator*(const Matrix& m) const
     {
         return {*this * m.off, TransformDirection(m.v1), TransformDirection(m.v2),
                 TransformDirection(m.v3)};
     }
-    constexpr Vector TransformDirection(const Vector& d) const { return v1 * d.x + v2 * d.y + v3 * d.z; }
+    constexpr Vector TransformDirection(const Vector& d) const
+    {
+        return v1 * d.x + v2 * d.y + v3 * d.z;
+    }
     constexpr bool operator==(const Matrix& m) const
     {
         return off == m.off && v1 == m.v1 && v2 == m.v2 && v3 == m.v3;
