@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/install-deps.sh
 cmake --preset macos
 cmake --build --preset macos --target corvella_bench
 

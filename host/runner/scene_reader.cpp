@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string_view>
 
 namespace
@@ -30,8 +31,8 @@ constexpr ObjectType kObjectTypes[] = {
 // The keys an entry of that type may have.
 std::vector<std::string_view> AllowedKeys(Int32 type)
 {
-    std::vector<std::string_view> keys = {"type",     "name",   "params",
-                                          "children", "matrix", "position"};
+    std::vector<std::string_view> keys = {"type",   "name",     "params", "children",
+                                          "matrix", "position", "tags"};
     if (type == Ospline)
         keys.insert(keys.end(), {"points", "tangents", "interpolation", "closed", "segments"});
     if (type == Opolygon)
@@ -62,7 +63,7 @@ class SceneReader
     {
         const JsonPath top;
         if (!ExpectObject(root, top, error_) ||
-            !CheckKeys(root, top, {"objects", "active", "camera", "drags"}, error_))
+            !CheckKeys(root, top, {"objects", "active", "tool", "camera", "drags"}, error_))
             return false;
         const Json* objects = FindMember(root, "objects");
         if (objects && !ReadObjects(*objects, top.Key("objects"), nullptr, 0))
@@ -71,6 +72,9 @@ class SceneReader
             return false;
         const Json* active = FindMember(root, "active");
         if (active && !SelectActive(*active, top.Key("active")))
+            return false;
+        const Json* tool = FindMember(root, "tool");
+        if (tool && !SelectTool(*tool, top.Key("tool")))
             return false;
         const Json* camera = FindMember(root, "camera");
         if (camera && !ReadCameraSpec(*camera, top.Key("camera"), viewport_.camera, error_))
@@ -112,6 +116,9 @@ class SceneReader
             return false;
         if (const Json* params = FindMember(entry, "params"))
             if (!ApplyParams(*op, *params, at.Key("params"), links_, error_))
+                return false;
+        if (const Json* tags = FindMember(entry, "tags"))
+            if (!ReadTags(*tags, at.Key("tags"), *op))
                 return false;
 
         BaseObject* inserted = op.release();
@@ -179,6 +186,45 @@ class SceneReader
         return true;
     }
 
+    // The object's tags; a Phong tag takes its angle limit switch and its angle in degrees.
+    bool ReadTags(const Json& list, const JsonPath& at, BaseObject& op)
+    {
+        Int32 count = 0;
+        if (!ReadArrayLength(list, at, count, error_))
+            return false;
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            const JsonPath tagAt = at.Index(i);
+            const Json& tag = list[i];
+            std::string type;
+            if (!ExpectObject(tag, tagAt, error_) ||
+                !CheckKeys(tag, tagAt, {"type", "angle_limit", "angle"}, error_))
+                return false;
+            const Json* member = FindMember(tag, "type");
+            if (!member)
+                return error_.Fail(tagAt, "missing \"type\"");
+            if (!ReadString(*member, tagAt.Key("type"), type, error_))
+                return false;
+            if (type != "phong")
+                return error_.Fail(tagAt.Key("type"), "unknown tag type \"" + type + "\"");
+            bool limit = false;
+            Float degrees = 0.0;
+            if (const Json* value = FindMember(tag, "angle_limit"))
+                if (!ReadBool(*value, tagAt.Key("angle_limit"), limit, error_))
+                    return false;
+            if (const Json* value = FindMember(tag, "angle"))
+            {
+                if (!ReadFloat(*value, tagAt.Key("angle"), degrees, error_))
+                    return false;
+                if (!(degrees >= 0.0 && degrees <= 180.0))
+                    return error_.Fail(tagAt.Key("angle"), "the angle lies outside 0 to 180");
+            }
+            if (!op.SetPhong(true, limit, degrees * std::numbers::pi / 180.0))
+                return error_.Fail(tagAt, "the tag could not be created");
+        }
+        return true;
+    }
+
     bool ReadInstanceLink(const Json& entry, const JsonPath& at, BaseObject& op)
     {
         const Json* member = FindMember(entry, "link");
@@ -226,6 +272,16 @@ class SceneReader
                 return error_.Fail(at.Index(i), problem);
             doc_.SetActiveObject(op, SELECTION_ADD);
         }
+        return true;
+    }
+
+    // The active tool, by plug-in id.
+    bool SelectTool(const Json& tool, const JsonPath& at)
+    {
+        Int32 id = 0;
+        if (!ReadInt32(tool, at, id, error_))
+            return false;
+        doc_.SetAction(id);
         return true;
     }
 

@@ -7,7 +7,8 @@ Int32 ClassifyGuide(const BaseDocument* doc, BaseObject* op)
 {
     if (!op)
         return GUIDE_KIND_NONE;
-    BaseObject* resolved = ResolveLinkedObject(doc, op);
+    // Resolution needs a document even for an object that needs no step.
+    BaseObject* resolved = doc ? ResolveLinkedObject(doc, op) : nullptr;
     if (resolved && (resolved->GetInfo() & OBJECT_ISSPLINE) && resolved->GetRealSpline())
         return GUIDE_KIND_SPLINE;
     return op->GetType() == Opolygon ? GUIDE_KIND_POLYGON : GUIDE_KIND_NONE;

@@ -11,9 +11,9 @@ enum : Int32
 };
 
 // The kind of a guide object. A Null stands for its first child and an Instance for its
-// link (one level each, both needing a document); a resolved spline-capable object with a
-// spline form is a spline guide. Otherwise a polygon object passed in is a polygon guide,
-// and anything else none.
+// link (one level each); a resolved spline-capable object with a spline form is a spline
+// guide. Nothing resolves without a document. Otherwise a polygon object passed in is a
+// polygon guide, and anything else none.
 Int32 ClassifyGuide(const BaseDocument* doc, BaseObject* op);
 
 // The object's parent when that is a MultiPatch, else null.

@@ -293,6 +293,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"MatrixAndPosition",
                       R"({"objects": [{"type": "null", "matrix": {}, "position": [0, 0, 0]}]})",
                       "objects[0]: give either \"matrix\" or \"position\""},
+        MalformedCase{"UnknownTagType",
+                      R"({"objects": [{"type": "null", "tags": [{"type": "texture"}]}]})",
+                      "objects[0].tags[0].type: unknown tag type \"texture\""},
+        MalformedCase{
+            "PhongAngleOutOfRange",
+            R"({"objects": [{"type": "null", "tags": [{"type": "phong", "angle": 270}]}]})",
+            "objects[0].tags[0].angle: the angle lies outside 0 to 180"},
+        MalformedCase{"ToolNotAnId", R"({"tool": "select"})", "tool: expected an integer"},
         MalformedCase{"KeyThatIsNotAWord", R"({"objects": [{"type": "null", "my key": 1}]})",
                       "objects[0][\"my key\"]: unknown key"},
         MalformedCase{"UnknownProjection", R"({"camera": {"projection": "side"}})",
@@ -350,15 +358,19 @@ TEST_F(RunnerTest, TheHelpCommandShowsTheManualPageForTheActiveObject)
     struct Case
     {
         const char* active;
+        const char* tool;
         const char* page;
     };
-    for (const Case c : {Case{"", "index_en.html\n"}, Case{R"("Patch")", "index_en.html?c=cv\n"},
-                         Case{R"("Group", "Patch")", "index_en.html\n"}})
+    for (const Case c :
+         {Case{"", "0", "index_en.html\n"}, Case{R"("Patch")", "0", "index_en.html?c=cv\n"},
+          Case{R"("Group", "Patch")", "0", "index_en.html\n"},
+          Case{R"("Group")", "1011573", "index_en.html?c=pc\n"},
+          Case{"", "1011573", "index_en.html\n"}})
     {
         const fs::path scene =
             WriteScene(std::string(R"({"objects": [{"type": "null", "name": "Group"},
             {"type": "corvella", "name": "Patch"}], "active": [)") +
-                       c.active + "]}");
+                       c.active + R"(], "tool": )" + c.tool + "}");
         const RunResult run = Run({scene.string(), "--command", "1033538"});
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string expected =

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 
@@ -155,7 +157,7 @@ TEST_F(PatchObjectTest, ClassifyGuide)
         {"empty null", &doc, emptyNull, GUIDE_KIND_NONE},
         {"instance without document", nullptr, instance, GUIDE_KIND_NONE},
         {"null without document", nullptr, nullOfInstance, GUIDE_KIND_NONE},
-        {"spline without document", nullptr, looseSpline, GUIDE_KIND_SPLINE},
+        {"spline without document", nullptr, looseSpline, GUIDE_KIND_NONE},
         {"polygon without document", nullptr, loosePolygon, GUIDE_KIND_POLYGON},
     };
     for (const auto& c : cases)
@@ -171,4 +173,60 @@ TEST_F(PatchObjectTest, GroupParentIsOnlyAMultiPatch)
     EXPECT_EQ(GetGroupParent(patch), nullptr);
     EXPECT_EQ(GetGroupParent(null), nullptr);
     EXPECT_EQ(GetGroupParent(nullptr), nullptr);
+}
+
+TEST_F(PatchObjectTest, DescriptionDeclaresEveryUserParameterWithItsType)
+{
+    const std::unique_ptr<Description> description = HostLoadPluginDescription("Ocorvella");
+    ASSERT_TRUE(description);
+    struct Declared
+    {
+        Int32 first;
+        Int32 last;
+        Int32 type;
+    };
+    const Declared table[] = {
+        {999, 999, DTYPE_STRING},
+        {1000, 1001, DTYPE_LONG},
+        {1003, 1003, DTYPE_BUTTON},
+        {1004, 1004, DTYPE_BOOL},
+        {1005, 1005, DTYPE_REAL},
+        {1006, 1007, DTYPE_BOOL},
+        {1010, 1012, DTYPE_BOOL},
+        {1018, 1018, DTYPE_BASELISTLINK},
+        {1020, 1021, DTYPE_REAL},
+        {1022, 1022, DTYPE_BOOL},
+        {1023, 1023, DTYPE_LONG},
+        {1025, 1025, DTYPE_LONG},
+        {1031, 1034, DTYPE_BOOL},
+        {1050, 1053, DTYPE_BUTTON},
+        {1054, 1054, DTYPE_BOOL},
+        {1055, 1058, CUSTOMDATATYPE_SPLINE},
+        {1070, 1077, DTYPE_REAL},
+        {1090, 1090, DTYPE_BUTTON},
+        {1094, 1097, DTYPE_BOOL},
+        {1100, 1100, DTYPE_LONG},
+        {1101, 1101, DTYPE_BOOL},
+        {1102, 1102, DTYPE_LONG},
+        {1103, 1103, DTYPE_BOOL},
+        {1110, 1110, DTYPE_BUTTON},
+        {1159, 1159, DTYPE_GROUP},
+        {1160, 1167, DTYPE_REAL},
+        {1168, 1168, DTYPE_BUTTON},
+        {1200, 1207, DTYPE_BUTTON},
+        {1210, 1210, DTYPE_BUTTON},
+        {1211, 1212, DTYPE_LONG},
+        {2900, 2900, DTYPE_LONG},
+    };
+    for (const Declared& row : table)
+        for (Int32 id = row.first; id <= row.last; ++id)
+            EXPECT_EQ(description->GetDataType(id), row.type) << "parameter " << id;
+
+    // The update button and the pending command are there for the code, not for the user.
+    for (Int32 id : {PATCH_UPDATE, PATCH_PENDING_COMMAND})
+    {
+        const BaseContainer* settings = description->GetParameterI(DescID(id));
+        ASSERT_TRUE(settings) << id;
+        EXPECT_TRUE(settings->GetBool(DESC_HIDE)) << id;
+    }
 }

@@ -213,3 +213,24 @@ TEST(PluginStart, HelpCommandWithoutMemoryIsNotRegistered)
     EXPECT_EQ(FindPlugin(ID_HELP_COMMAND), nullptr);
     EXPECT_EQ(HostLiveBlocks(), live);
 }
+
+TEST(PluginStart, HelpCommandWithoutMemoryFailsTheStart)
+{
+    // Fails the allocations of a load and start one at a time until one of them leaves the
+    // patch object registered and the help command not.
+    Bool hit = false;
+    for (Int64 failAt = 1; failAt < 100000 && !hit; ++failAt)
+    {
+        TestPluginFolder folder;
+        HostFailAllocationAt(failAt);
+        LoadedPlugin plugin(folder.AsFilename());
+        HostFailAllocationAt(0);
+        if (!FindPlugin(ID_CORVELLA_OBJECT) || FindPlugin(ID_HELP_COMMAND))
+            continue;
+        hit = true;
+        EXPECT_EQ(plugin.startAnswer, 0);
+        const PatchToolSettings zero = {};
+        EXPECT_EQ(std::memcmp(&g_patchToolSettings, &zero, sizeof zero), 0);
+    }
+    EXPECT_TRUE(hit);
+}
