@@ -140,7 +140,9 @@ Bool HostDragHandle(BaseDocument* doc, BaseDraw* bd, BaseObject* op, Int32 x0, I
     for (Int32 i = 1; i <= steps; ++i)
     {
         const Float t = static_cast<Float>(i) / steps;
-        const Vector mouse(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0.0);
+        // In Floats: pixel positions far apart overflow an Int32 difference.
+        const Vector mouse(x0 + (static_cast<Float>(x1) - x0) * t,
+                           y0 + (static_cast<Float>(y1) - y0) * t, 0.0);
         moved = PluginData(op)->MoveHandle(op, undo, mouse, hit, qualifier, bd) || moved;
         op->SetDirty(DIRTYFLAGS::DATA);
         HostEvaluateDocument(doc);

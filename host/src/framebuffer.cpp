@@ -67,6 +67,9 @@ Bool ClipSegment(Float ax, Float ay, Float bx, Float by, Float loX, Float loY, F
 template <typename Visit>
 void WalkLine(Float x0, Float y0, Float x1, Float y1, Int32 width, Int32 height, Visit visit)
 {
+    // A segment whose extent overflows a Float has no pixel walk to trust; it draws nothing.
+    if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return;
     Float t0, t1;
     if (!ClipSegment(x0, y0, x1, y1, -1.0, -1.0, width, height, &t0, &t1))
         return;

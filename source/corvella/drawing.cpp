@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -59,7 +60,7 @@ StoredRange ReadRange(const BaseContainer& bc, Int32 k)
 {
     const Float start = bc.GetFloat(PatchRangeStartId(k), 0.0);
     const Float end = bc.GetFloat(PatchRangeEndId(k), 0.0);
-    return {std::isfinite(start) ? start : 0.0, std::isfinite(end) ? end : 1.0};
+    return {std::isfinite(start) ? start : 0.0, std::isfinite(end) ? end : 0.0};
 }
 
 // The handles are edited in the camera and model modes only, and never under the select
@@ -298,7 +299,7 @@ Bool Corvella::MoveHandle(BaseObject* op, BaseObject*, const Vector& mouse_pos, 
     if (!bd || !op)
         return false;
     BaseContainer& bc = *op->GetDataInstance();
-    if (hit_id < 0 || hit_id >= 2 * StoredBorderCount(bc))
+    if (hit_id < 0 || hit_id >= static_cast<Int32>(std::size(handles)))
         return false;
     const Float dragged = DraggedParameter(handles[hit_id], mouse_pos, bd);
     const Float t = LimitParameter(dragged, grabbedHandle.closed, hit_id, bc);

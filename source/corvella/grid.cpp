@@ -109,7 +109,7 @@ ParamRange StoredRange(const BaseContainer* bc, Int32 k)
     if (!std::isfinite(start))
         start = 0.0;
     if (!std::isfinite(end))
-        end = 1.0;
+        end = 0.0;
     if (start > end)
         start -= 1.0;
     return {start, end};

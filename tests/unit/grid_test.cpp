@@ -329,24 +329,28 @@ TEST(BuildQuadGrid, NonFiniteOrMissingStoredValuesAndHintsCountAsAbsent)
     BaseContainer nonFiniteRange = PatchContainer();
     nonFiniteRange.SetFloat(PatchRangeStartId(0), kNaN);
     nonFiniteRange.SetFloat(PatchRangeEndId(0), kInf);
+    BaseContainer absentRange = PatchContainer();
+    absentRange.RemoveData(PatchRangeStartId(0));
+    absentRange.RemoveData(PatchRangeEndId(0));
     const BaseContainer plain = PatchContainer();
     const struct
     {
         const char* name;
         const BaseContainer& bc;
         Hint hint;
-        Hint sameAs; // with the plain container
+        const BaseContainer& sameBc;
+        Hint sameAs;
     } cases[] = {
-        {"missing step: 0.1", noStep, none, none},
-        {"NaN step: 0.1", nanStep, none, none},
-        {"non-finite range: 0 to 1", nonFiniteRange, none, none},
-        {"infinite hint start: none", plain, {kInf, -1.0, 0.0}, none},
-        {"infinite hint end: none", plain, {0.9, kInf, 1.0}, {0.9, -1.0, 1.0}},
-        {"NaN direction: 0", plain, {0.9, -1.0, kNaN}, {0.9, -1.0, 0.0}},
+        {"missing step: 0.1", noStep, none, plain, none},
+        {"NaN step: 0.1", nanStep, none, plain, none},
+        {"non-finite range: absent", nonFiniteRange, none, absentRange, none},
+        {"infinite hint start: none", plain, {kInf, -1.0, 0.0}, plain, none},
+        {"infinite hint end: none", plain, {0.9, kInf, 1.0}, plain, {0.9, -1.0, 1.0}},
+        {"NaN direction: 0", plain, {0.9, -1.0, kNaN}, plain, {0.9, -1.0, 0.0}},
     };
     for (const auto& c : cases)
     {
-        const GridResult expected = build(plain, c.sameAs);
+        const GridResult expected = build(c.sameBc, c.sameAs);
         const GridResult r = build(c.bc, c.hint);
         ASSERT_EQ(expected.written, 6) << c.name;
         EXPECT_EQ(r.written, expected.written) << c.name;

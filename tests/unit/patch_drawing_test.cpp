@@ -454,19 +454,26 @@ TEST_F(PatchDrawingTest, BordersThatCannotBeDrawnEndTheRangeHandles)
     EXPECT_TRUE(bd.GetDrawLog().empty()) << "no length data, nothing drawn";
 }
 
-TEST_F(PatchDrawingTest, NonFiniteRangesDrawTheWholeBorder)
+TEST_F(PatchDrawingTest, NonFiniteRangesDrawAsAbsentOnes)
 {
     AddSquareBorders();
     Build();
+    Settings().RemoveData(PATCH_RANGE_START_1);
+    Settings().RemoveData(PATCH_RANGE_END_1);
+    Draw();
+    const Float absentStart = Data().handles[0].param;
+    const Float absentEnd = Data().handles[1].param;
+    const std::vector<Vector> absentStrip = Strips().at(0);
+
     Settings().SetFloat(PATCH_RANGE_START_1, kNaN);
     Settings().SetFloat(PATCH_RANGE_END_1, kInfinity);
     Draw();
-    EXPECT_EQ(Data().handles[0].param, 0.0);
-    EXPECT_EQ(Data().handles[1].param, 1.0);
-    EXPECT_EQ(Strips().at(0).size(), 101u);
+    EXPECT_EQ(Data().handles[0].param, absentStart);
+    EXPECT_EQ(Data().handles[1].param, absentEnd);
+    EXPECT_EQ(Strips().at(0), absentStrip);
 }
 
-TEST_F(PatchDrawingTest, MoveHandleRefusesWithoutAViewOrForAHandleThePatchLacks)
+TEST_F(PatchDrawingTest, MoveHandleRefusesWithoutAViewOrOutsideTheEightHandles)
 {
     AddSquareBorders();
     Build();
@@ -481,9 +488,10 @@ TEST_F(PatchDrawingTest, MoveHandleRefusesWithoutAViewOrForAHandleThePatchLacks)
         {"no view", 4, 0, false, false},
         {"negative id", 4, -1, true, false},
         {"id 8", 4, 8, true, false},
-        {"id beyond the triangle", 3, 6, true, false},
         {"last quad handle", 4, 7, true, true},
         {"last triangle handle", 3, 5, true, true},
+        // A build that fails during a drag resets the count; the drag goes on storing.
+        {"count reset by a failed build", 0, 0, true, true},
     };
     const Vector mouse(230, 320, 0); // off every handle's current position
     for (const auto& c : cases)

@@ -608,6 +608,16 @@ TEST_F(ViewportHandleTest, DragMovesTheHandleUnderTheMouse)
               PackColor(GetViewColor(VIEWCOLOR_HIGHLIGHTED_HANDLE)));
 }
 
+TEST_F(ViewportHandleTest, AMouseLeavingForTheFarEndOfThePixelRangeMovesInAStraightLine)
+{
+    ASSERT_TRUE(HostDragHandle(doc.get(), &bd, object, 180, 100, 2147483647, -2147483647 - 1,
+                               QUALIFIER_NONE, 2));
+    ASSERT_EQ(g_handles.moves.size(), 2u);
+    EXPECT_EQ(g_handles.moves[0].mouse,
+              Vector(180 + (2147483647.0 - 180) / 2, 100 + (-2147483648.0 - 100) / 2, 0));
+    EXPECT_EQ(g_handles.moves[1].mouse, Vector(2147483647.0, -2147483648.0, 0));
+}
+
 TEST_F(ViewportHandleTest, DragPassesTheQualifierOn)
 {
     const Int32 qualifiers[] = {QUALIFIER_NONE, QUALIFIER_SHIFT, QUALIFIER_CTRL,
