@@ -505,7 +505,7 @@ namespace
 // Samples of the length table. Between samples the mapping is linear, so the samples must
 // be dense enough for searches that step by 0.0001 of the length to see a smooth curve.
 constexpr Int64 kSamplesPerSpan = 64;
-constexpr Int64 kMinSamples = 1024;
+constexpr Int64 kMinSamples = 512;
 
 // The chords of a run of consecutive samples, in structure-of-arrays form so that their
 // points and lengths are computed many at a time: sample m runs from end point m through
