@@ -47,11 +47,11 @@ bool ReadDrag(const Json& entry, const JsonPath& at, const NameIndex& names, Han
     if (!ExpectObject(entry, at, error) ||
         !CheckKeys(entry, at, {"from", "to", "qualifier", "steps", "object"}, error))
         return false;
-    const Json* from = FindMember(entry, "from");
-    const Json* to = FindMember(entry, "to");
-    if (!from || !to)
-        return error.Fail(at, std::string("missing \"") + (from ? "to" : "from") + "\"");
-    return ReadPixel(*from, at.Key("from"), drag.x0, drag.y0, error) &&
+    const Json* from = nullptr;
+    const Json* to = nullptr;
+    return RequireMember(entry, at, "from", from, error) &&
+           RequireMember(entry, at, "to", to, error) &&
+           ReadPixel(*from, at.Key("from"), drag.x0, drag.y0, error) &&
            ReadPixel(*to, at.Key("to"), drag.x1, drag.y1, error) &&
            ReadBoundedInt(entry, "qualifier", at, 0, kMaxQualifier, drag.qualifier, error) &&
            ReadBoundedInt(entry, "steps", at, 1, kMaxDragSteps, drag.steps, error) &&

@@ -79,6 +79,13 @@ const Json* FindMember(const Json& object, const char* key)
     return it == object.end() ? nullptr : &*it;
 }
 
+bool RequireMember(const Json& object, const JsonPath& at, const char* key, const Json*& out,
+                   SceneError& error)
+{
+    out = FindMember(object, key);
+    return out || error.Fail(at, std::string("missing \"") + key + "\"");
+}
+
 bool ExpectObject(const Json& value, const JsonPath& at, SceneError& error)
 {
     return value.is_object() || error.Fail(at, "expected an object");

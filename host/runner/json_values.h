@@ -21,6 +21,9 @@ bool ParseJson(const std::string& text, Json& out, SceneError& error);
 
 // The member key of object, or null when it is absent.
 const Json* FindMember(const Json& object, const char* key);
+// The member key of object, which must be there: false with "missing \"key\"" otherwise.
+bool RequireMember(const Json& object, const JsonPath& at, const char* key, const Json*& out,
+                   SceneError& error);
 
 bool ExpectObject(const Json& value, const JsonPath& at, SceneError& error);
 // An array whose length fits an Int32, answered in count.

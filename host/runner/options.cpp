@@ -1,20 +1,14 @@
 #include "options.h"
 
+#include "int_text.h"
+
 #include "host/framebuffer.h"
 #include "host/general.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace
 {
-
-bool ParseInt32(std::string_view text, Int32& out)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, status] = std::from_chars(text.data(), end, out);
-    return status == std::errc() && stop == end && !text.empty();
-}
 
 // "A<separator>B" as two integers.
 bool ParseIntPair(std::string_view text, char separator, Int32& a, Int32& b)

@@ -10,11 +10,6 @@ namespace
 // cache chain from exhausting the stack.
 constexpr int kMaxCacheNesting = 1000;
 
-bool IsFinite(const Vector& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 void AddPoints(const PointObject& shape, const Matrix& mg, SceneBounds& bounds)
 {
     const Vector* points = shape.GetPointR();

@@ -127,11 +127,6 @@ Float HalfViewAngle(const BaseView& view, Float fieldOfView)
     return std::atan(std::min(halfWidth, halfHeight));
 }
 
-bool IsFinite(const Vector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Float Radians(Float degrees)
 {
     return degrees * std::numbers::pi / 180.0;

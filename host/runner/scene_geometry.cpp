@@ -11,14 +11,6 @@ const Json& EmptyArray()
     return empty;
 }
 
-// The member key, which must be there.
-bool RequireMember(const Json& entry, const JsonPath& at, const char* key, const Json*& out,
-                   SceneError& error)
-{
-    out = FindMember(entry, key);
-    return out || error.Fail(at, std::string("missing \"") + key + "\"");
-}
-
 bool ReadPoints(const Json& points, const JsonPath& at, Vector* out, SceneError& error)
 {
     for (std::size_t i = 0; i < points.size(); ++i)

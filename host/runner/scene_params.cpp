@@ -1,19 +1,16 @@
 #include "scene_params.h"
 
+#include "int_text.h"
+
 #include "host/plugins.h"
 #include "host/splinedata.h"
-
-#include <charconv>
 
 namespace
 {
 
 bool ReadParameterId(const std::string& key, const JsonPath& at, Int32& id, SceneError& error)
 {
-    const char* end = key.data() + key.size();
-    const auto [stop, status] = std::from_chars(key.data(), end, id);
-    return (status == std::errc() && stop == end && !key.empty()) ||
-           error.Fail(at, "\"" + key + "\" is not a parameter id");
+    return ParseInt32(key, id) || error.Fail(at, "\"" + key + "\" is not a parameter id");
 }
 
 // {"link": NAME} is queued in links; {"link": null} sets an empty link at once.

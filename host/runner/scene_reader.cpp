@@ -68,10 +68,12 @@ class SceneReader
         const Json* objects = FindMember(root, "objects");
         if (objects && !ReadObjects(*objects, top.Key("objects"), nullptr, 0))
             return false;
-        if (!ResolveLinks())
+        // The objects are all in place; what follows refers to them by name.
+        const NameIndex names(doc_);
+        if (!ResolveLinks(names))
             return false;
         const Json* active = FindMember(root, "active");
-        if (active && !SelectActive(*active, top.Key("active")))
+        if (active && !SelectActive(*active, top.Key("active"), names))
             return false;
         const Json* tool = FindMember(root, "tool");
         if (tool && !SelectTool(*tool, top.Key("tool")))
@@ -80,8 +82,7 @@ class SceneReader
         if (camera && !ReadCameraSpec(*camera, top.Key("camera"), viewport_.camera, error_))
             return false;
         const Json* drags = FindMember(root, "drags");
-        return !drags ||
-               ReadHandleDrags(*drags, top.Key("drags"), NameIndex(doc_), viewport_.drags, error_);
+        return !drags || ReadHandleDrags(*drags, top.Key("drags"), names, viewport_.drags, error_);
     }
 
   private:
@@ -131,11 +132,10 @@ class SceneReader
     // The type id of the entry; a plug-in type must be registered.
     bool ReadType(const Json& entry, const JsonPath& at, Int32& type)
     {
-        const Json* member = FindMember(entry, "type");
+        const Json* member = nullptr;
         std::string name;
-        if (!member)
-            return error_.Fail(at, "missing \"type\"");
-        if (!ReadString(*member, at.Key("type"), name, error_))
+        if (!RequireMember(entry, at, "type", member, error_) ||
+            !ReadString(*member, at.Key("type"), name, error_))
             return false;
         for (const ObjectType& known : kObjectTypes)
             if (known.name == name)
@@ -200,10 +200,9 @@ class SceneReader
             if (!ExpectObject(tag, tagAt, error_) ||
                 !CheckKeys(tag, tagAt, {"type", "angle_limit", "angle"}, error_))
                 return false;
-            const Json* member = FindMember(tag, "type");
-            if (!member)
-                return error_.Fail(tagAt, "missing \"type\"");
-            if (!ReadString(*member, tagAt.Key("type"), type, error_))
+            const Json* member = nullptr;
+            if (!RequireMember(tag, tagAt, "type", member, error_) ||
+                !ReadString(*member, tagAt.Key("type"), type, error_))
                 return false;
             if (type != "phong")
                 return error_.Fail(tagAt.Key("type"), "unknown tag type \"" + type + "\"");
@@ -237,9 +236,8 @@ class SceneReader
         return true;
     }
 
-    bool ResolveLinks()
+    bool ResolveLinks(const NameIndex& names)
     {
-        const NameIndex names(doc_);
         for (const PendingLink& link : links_)
         {
             std::string problem;
@@ -255,12 +253,11 @@ class SceneReader
     }
 
     // Selects the named objects in order.
-    bool SelectActive(const Json& active, const JsonPath& at)
+    bool SelectActive(const Json& active, const JsonPath& at, const NameIndex& names)
     {
         Int32 count = 0;
         if (!ReadArrayLength(active, at, count, error_))
             return false;
-        const NameIndex names(doc_);
         for (std::size_t i = 0; i < active.size(); ++i)
         {
             std::string name;

@@ -1,5 +1,6 @@
 #include "host/resource.h"
 
+#include "host/framebuffer.h"
 #include "host/memory.h"
 
 #include <png.h>
@@ -61,8 +62,8 @@ Bool BaseBitmap::Load(const Filename& file)
     uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    constexpr uint32_t kMaxSide = 1 << 14;
-    bool ok = w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+    const uint32_t maxSide = FrameBuffer::kMaxSide;
+    bool ok = w > 0 && h > 0 && w <= maxSide && h <= maxSide;
     std::vector<uint32_t> raster;
     if (ok)
     {

@@ -15,17 +15,17 @@ ObjectData* PluginData(BaseObject* op)
     return dynamic_cast<ObjectData*>(op->GetNodeData());
 }
 
-Bool LayerShows(const BaseDocument* doc, const BaseObject* op)
+// Whether an object on layer (null: on none) shows in the editor.
+Bool LayerShows(const LayerData* layer)
 {
-    const LayerData* layer = op->GetLayerData(doc);
     return !layer || layer->view;
 }
 
-Bool IsWorkingGenerator(const BaseDocument* doc, const BaseObject* op)
+// Whether op, on layer (null: on none), is a generator that builds.
+Bool IsWorkingGenerator(const BaseObject* op, const LayerData* layer)
 {
     if (!(op->GetInfo() & OBJECT_GENERATOR) || !op->GetDeformMode())
         return false;
-    const LayerData* layer = op->GetLayerData(doc);
     return !layer || layer->generators;
 }
 
@@ -43,10 +43,10 @@ struct DrawPass
     }
 };
 
-void DrawOwnGeometry(DrawPass& pass, BaseObject* op, Bool splinesOnly)
+void DrawOwnGeometry(DrawPass& pass, BaseObject* op, const LayerData* layer, Bool splinesOnly)
 {
     // A generator that does not work shows nothing of its own, whatever cache it kept.
-    if (op->GetCache() && !IsWorkingGenerator(pass.doc, op))
+    if (op->GetCache() && !IsWorkingGenerator(op, layer))
         return;
     if (splinesOnly && !op->GetRealSpline())
         return;
@@ -70,9 +70,10 @@ void DrawObjects(DrawPass& pass, BaseObject* first, Bool parentShown, Bool splin
     {
         const Int32 mode = op->GetEditorMode();
         const Bool modeShown = mode == MODE_ON || (mode == MODE_UNDEF && parentShown);
-        if (modeShown && LayerShows(pass.doc, op))
+        const LayerData* layer = op->GetLayerData(pass.doc);
+        if (modeShown && LayerShows(layer))
         {
-            DrawOwnGeometry(pass, op, splinesOnly);
+            DrawOwnGeometry(pass, op, layer, splinesOnly);
             if (PluginData(op))
             {
                 CallDraw(pass, op, DRAWPASS_OBJECT);
@@ -80,7 +81,7 @@ void DrawObjects(DrawPass& pass, BaseObject* first, Bool parentShown, Bool splin
             }
         }
         const Bool cacheShowsInputs =
-            (op->GetInfo() & OBJECT_INPUT) && op->GetCache() && IsWorkingGenerator(pass.doc, op);
+            (op->GetInfo() & OBJECT_INPUT) && op->GetCache() && IsWorkingGenerator(op, layer);
         DrawObjects(pass, op->GetDown(), modeShown, splinesOnly || cacheShowsInputs);
     }
 }

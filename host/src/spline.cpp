@@ -240,7 +240,6 @@ struct SplineEvaluator
         Int64 samples = 0;
     };
 
-    SPLINETYPE type = SPLINETYPE::LINEAR;
     Int32 pointCount = 0;
     Int32 segmentCount = 0;
     SpanRange* ranges = nullptr; // one per segment record (one when there are no records)
@@ -266,7 +265,6 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     SplineEvaluator* ev = NewObjClear<SplineEvaluator>();
     if (!ev)
         return nullptr;
-    ev->type = spline.GetInterpolationType();
     ev->pointCount = spline.GetPointCount();
     ev->segmentCount = spline.GetSegmentCount();
 
@@ -292,13 +290,14 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
         FreeEvaluator(ev);
         return nullptr;
     }
+    const SPLINETYPE type = spline.GetInterpolationType();
     seg = {};
     for (Int32 s = 0; s < records; ++s)
     {
         seg = SegmentStartingAt(spline, s, seg.first + seg.count);
         const ControlPolygon poly = PolygonOf(seg, spline.GetPointR(), spline.GetTangentR());
         for (Int32 k = 0; k < ev->ranges[s].count; ++k)
-            ev->spans[ev->ranges[s].first + k] = BuildSpan(ev->type, poly, k);
+            ev->spans[ev->ranges[s].first + k] = BuildSpan(type, poly, k);
     }
     return ev;
 }
@@ -312,17 +311,12 @@ Bool EvaluatorMatches(const SplineEvaluator* ev, UInt64 builtAt, const SplineObj
            ev->pointCount == spline.GetPointCount() && ev->segmentCount == spline.GetSegmentCount();
 }
 
-// The evaluator of the spline's current state: the held one while it matches, otherwise a
-// new one (null when memory is short), which then replaces it.
-SplineEvaluator* CurrentEvaluator(const SplineObject& spline, SplineEvaluator*& held,
-                                  UInt64& builtAt)
+// The spans of segment in ev; zero of them for a segment the spline does not have.
+Int32 EvaluatorSpanCount(const SplineEvaluator& ev, Int32 segment)
 {
-    if (EvaluatorMatches(held, builtAt, spline))
-        return held;
-    FreeEvaluator(held);
-    held = BuildEvaluator(spline);
-    builtAt = spline.GetDirty(DIRTYFLAGS::DATA);
-    return held;
+    if (segment < 0 || segment >= std::max<Int32>(1, ev.segmentCount))
+        return 0;
+    return ev.ranges[segment].count;
 }
 
 // Calls visit(span, u, spanCount) with the span of segment holding natural parameter t and
@@ -334,13 +328,11 @@ Vector VisitSpan(const SplineObject& spline, const SplineEvaluator* ev, const Ve
 {
     if (ev)
     {
-        if (segment < 0 || segment >= std::max<Int32>(1, ev->segmentCount))
+        const Int32 spanCount = EvaluatorSpanCount(*ev, segment);
+        if (spanCount == 0)
             return Vector();
-        const SplineEvaluator::SpanRange range = ev->ranges[segment];
-        if (range.count == 0)
-            return Vector();
-        const SpanPosition at = LocateSpan(t, range.count);
-        return visit(ev->spans[range.first + at.span], at.u, range.count);
+        const SpanPosition at = LocateSpan(t, spanCount);
+        return visit(ev->spans[ev->ranges[segment].first + at.span], at.u, spanCount);
     }
     const SegmentPoints seg = ResolveSegment(spline, segment);
     const Int32 spanCount = SpanCount(seg);
@@ -442,13 +434,17 @@ Bool SplineObject::ResizeObject(Int32 pointCount, Int32 segmentCount)
 
 SplineEvaluator* SplineObject::Evaluator() const
 {
-    return CurrentEvaluator(*this, evaluator_, evaluatorDirty_);
+    if (EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
+        return evaluator_;
+    FreeEvaluator(evaluator_);
+    evaluator_ = BuildEvaluator(*this);
+    evaluatorDirty_ = GetDirty(DIRTYFLAGS::DATA);
+    return evaluator_;
 }
 
 Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) const
 {
-    const SplineEvaluator* ev =
-        padr ? nullptr : CurrentEvaluator(*this, evaluator_, evaluatorDirty_);
+    const SplineEvaluator* ev = padr ? nullptr : Evaluator();
     return VisitSpan(*this, ev, padr ? padr : GetPointR(), t, segment,
                      [](const SpanCubic& span, Float u, Int32) { return PointOn(span, u); });
 }
@@ -456,8 +452,7 @@ Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) 
 Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const
 {
     // dp/dt = dp/du * du/dt, and every span covers 1 / spanCount of t.
-    return VisitSpan(*this, CurrentEvaluator(*this, evaluator_, evaluatorDirty_), GetPointR(), t,
-                     segment,
+    return VisitSpan(*this, Evaluator(), GetPointR(), t, segment,
                      [](const SpanCubic& span, Float u, Int32 spanCount)
                      { return DerivativeOn(span, u) * static_cast<Float>(spanCount); });
 }
@@ -592,14 +587,6 @@ struct SplinePoints
         }
     }
 };
-
-// The spans of segment in ev; zero of them for a segment the spline does not have.
-Int32 EvaluatorSpanCount(const SplineEvaluator& ev, Int32 segment)
-{
-    if (segment < 0 || segment >= std::max<Int32>(1, ev.segmentCount))
-        return 0;
-    return ev.ranges[segment].count;
-}
 
 // The square of the length of (x, y, z), rounded as Vector::GetLength rounds it.
 Float SquaredLength(Float x, Float y, Float z)

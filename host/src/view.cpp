@@ -1,19 +1,15 @@
 #include "host/view.h"
 
+#include "host/framebuffer.h"
+
 #include <cmath>
 
 namespace
 {
 
 constexpr Float kPi = 3.14159265358979323846;
-constexpr Int32 kMaxSide = 16384;
 // Keeps the perspective division finite for points on the eye plane.
 constexpr Float kTinyDepth = 1e-12;
-
-Bool IsFinite(const Vector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 Bool IsFinite(const Matrix& m)
 {
@@ -62,10 +58,11 @@ BaseView::BaseView(Int32 width, Int32 height)
 
 Bool BaseView::SetViewSize(Int32 width, Int32 height)
 {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    if (width < 1 || height < 1 || width > FrameBuffer::kMaxSide || height > FrameBuffer::kMaxSide)
         return false;
     width_ = width;
     height_ = height;
+    pixelScale_ = MeasurePixelScale();
     return true;
 }
 
@@ -79,6 +76,7 @@ Bool BaseView::SetPerspective(const Matrix& camera, Float fieldOfView)
     camera_ = camera;
     inverseCamera_ = InvertMatrix(camera);
     fieldOfView_ = fieldOfView;
+    pixelScale_ = MeasurePixelScale();
     return true;
 }
 
@@ -93,10 +91,11 @@ Bool BaseView::SetOrthographic(Int32 projection, const Vector& centre, Float sca
     camera_.off = centre;
     inverseCamera_ = InvertMatrix(camera_);
     scale_ = scale;
+    pixelScale_ = MeasurePixelScale();
     return true;
 }
 
-Float BaseView::PixelScale() const
+Float BaseView::MeasurePixelScale() const
 {
     if (projection_ == PROJECTION_PERSPECTIVE)
         return (width_ * 0.5) / std::tan(fieldOfView_ * 0.5);
@@ -115,7 +114,7 @@ Vector BaseView::WS(const Vector& p) const
 
 Vector BaseView::CameraToView(const Vector& c) const
 {
-    Float k = PixelScale();
+    Float k = pixelScale_;
     if (projection_ == PROJECTION_PERSPECTIVE)
         k /= std::abs(c.z) < kTinyDepth ? (c.z < 0.0 ? -kTinyDepth : kTinyDepth) : c.z;
     return Vector(width_ * 0.5 + c.x * k, height_ * 0.5 - c.y * k, c.z);
@@ -123,7 +122,7 @@ Vector BaseView::CameraToView(const Vector& c) const
 
 Vector BaseView::SW(const Vector& v) const
 {
-    Float k = 1.0 / PixelScale();
+    Float k = 1.0 / pixelScale_;
     if (projection_ == PROJECTION_PERSPECTIVE)
         k *= v.z;
     return camera_ * Vector((v.x - width_ * 0.5) * k, (height_ * 0.5 - v.y) * k, v.z);

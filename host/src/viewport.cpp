@@ -38,11 +38,6 @@ Vector Lerp(const Vector& a, const Vector& b, Float t)
     return a + (b - a) * t;
 }
 
-Bool IsFinite(const Vector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The brightness of a face of that camera-space normal, lit from beside the camera and
 // the same on both sides.
 Float FaceBrightness(const Vector& normal)
@@ -175,7 +170,6 @@ void BaseDraw::DrawHandle(const Vector& p, DRAWHANDLE type, Int32 flags)
 void BaseDraw::LineStripBegin()
 {
     Log(DrawCall::LINE_STRIP_BEGIN);
-    stripOpen_ = true;
     stripHasPoint_ = false;
 }
 
@@ -186,9 +180,8 @@ void BaseDraw::LineStrip(const Vector& p, const Vector& col, Int32 flags)
     call.color = col;
     call.flags = flags;
     const Vector point = GetInverseCamera() * (matrix_ * p);
-    if (stripOpen_ && stripHasPoint_)
+    if (stripHasPoint_)
         RasterLine(stripPoint_, point, stripColor_, col);
-    stripOpen_ = true;
     stripHasPoint_ = true;
     stripPoint_ = point;
     stripColor_ = col;
@@ -197,7 +190,6 @@ void BaseDraw::LineStrip(const Vector& p, const Vector& col, Int32 flags)
 void BaseDraw::LineStripEnd()
 {
     Log(DrawCall::LINE_STRIP_END);
-    stripOpen_ = false;
     stripHasPoint_ = false;
 }
 
@@ -230,7 +222,6 @@ void BaseDraw::ClearFrame()
 {
     frame_.Clear(GetViewColor(VIEWCOLOR_BACKGROUND));
     matrix_ = Matrix();
-    stripOpen_ = false;
     stripHasPoint_ = false;
 }
 

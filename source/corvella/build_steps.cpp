@@ -22,19 +22,9 @@ constexpr Float kNoHintDirection = 0.0;
 // How far a triangle build widens the range of a hinted border.
 constexpr Float kRangeWidening = 0.01;
 
-Float RoundToThousandths(Float x)
-{
-    return std::floor(x * 1000.0 + 0.5) * 0.001;
-}
-
 Float FiniteOr(Float value, Float absent)
 {
     return std::isfinite(value) ? value : absent;
-}
-
-Bool FitsInt32(Int64 count)
-{
-    return count >= 0 && count <= kInt32Max;
 }
 
 // A border found before its spline's start (through the wrap point of a closed spline) is
@@ -103,41 +93,18 @@ void WriteSplineEndPoints(BaseContainer& bc, Int32 k, const SplineObject* spline
     bc.SetVector(PatchBorderId(PATCH_BORDER_LAST_POINT, k), mg * points[count - 1]);
 }
 
-} // namespace
-
-void PatchMeshDeleter::operator()(PolygonObject* mesh) const
-{
-    BaseObject* op = mesh;
-    BaseObject::Free(op);
-}
-
-void UvBufferDeleter::operator()(Vector* uv) const
-{
-    DeleteMem(uv);
-}
-
-Int32 TruncateToInt32(Float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<Float>(kInt32Min))
-        return kInt32Min;
-    if (value >= static_cast<Float>(kInt32Max))
-        return kInt32Max;
-    return static_cast<Int32>(value);
-}
-
-Int32 ClampToInt32(Int64 value)
-{
-    return static_cast<Int32>(std::clamp<Int64>(value, kInt32Min, kInt32Max));
-}
-
+// Sets the border count (4000) and the layout flag (4003) to 0, so that any failure
+// leaves them so.
 void ResetLayoutResults(BaseContainer& bc)
 {
     bc.SetInt32(PATCH_BORDER_COUNT, 0);
     bc.SetInt32(PATCH_QUAD_LAYOUT, 0);
 }
 
+// The first count children of clone as border splines, written to sides (every other field
+// zero). No first child gives error 1; a missing one of the next count - 1 answers false
+// without a code; a child that does not stand for a spline with points (a Null for its first
+// child, then an Instance for its link) gives error 2.
 Bool ResolveBorders(const BaseDocument* doc, const BaseObject* clone, Int32 count, PatchSide* sides,
                     Int32& error)
 {
@@ -169,6 +136,9 @@ Bool ResolveBorders(const BaseDocument* doc, const BaseObject* clone, Int32 coun
     return true;
 }
 
+// Copies the one-shot hints of borders 0 to count - 1 into sides: start and end (rounded to
+// 0.001 when roundToThousandths), direction and mode. A non-finite value counts as absent:
+// start and end -1, direction 0.
 void ReadBorderHints(const BaseContainer& bc, Int32 count, Bool roundToThousandths,
                      PatchSide* sides)
 {
@@ -178,8 +148,8 @@ void ReadBorderHints(const BaseContainer& bc, Int32 count, Bool roundToThousandt
         Float end = bc.GetFloat(PatchHintId(PATCH_HINT_END, k), kNoHintParameter);
         if (roundToThousandths)
         {
-            start = RoundToThousandths(start);
-            end = RoundToThousandths(end);
+            start = RoundToThousandth(start);
+            end = RoundToThousandth(end);
         }
         sides[k].start = FiniteOr(start, kNoHintParameter);
         sides[k].end = FiniteOr(end, kNoHintParameter);
@@ -187,6 +157,68 @@ void ReadBorderHints(const BaseContainer& bc, Int32 count, Bool roundToThousandt
             bc.GetFloat(PatchHintId(PATCH_HINT_DIRECTION, k), kNoHintDirection), kNoHintDirection);
         sides[k].mode = bc.GetInt32(PatchHintId(PATCH_HINT_MODE, k), 0);
     }
+}
+
+// A UVW tag on mesh with one record per polygon from the point UVs (a triangle's fourth UV
+// repeats its third); false when the tag cannot be made.
+Bool AttachUvwTag(PolygonObject* mesh, const Vector* uv)
+{
+    const Int32 polygonCount = mesh->GetPolygonCount();
+    VariableTag* tag = mesh->MakeVariableTag(Tuvw, polygonCount, nullptr);
+    if (!tag)
+        return false;
+    const CPolygon* polygons = mesh->GetPolygonR();
+    UVWHandle data = tag->GetDataAddressW();
+    for (Int32 p = 0; p < polygonCount; ++p)
+    {
+        const CPolygon& poly = polygons[p];
+        UVWTag::Set(data, p, UVWStruct(uv[poly.a], uv[poly.b], uv[poly.c], uv[poly.d]));
+    }
+    return true;
+}
+
+// Gives mesh the Phong setting of the patch object's first Phong tag, if it has one.
+void CopyPhong(const BaseObject* patch, PolygonObject* mesh)
+{
+    const BaseTag* phong = patch->GetTag(Tphong);
+    if (!phong)
+        return;
+    const BaseContainer& settings = *phong->GetDataInstance();
+    mesh->SetPhong(true, settings.GetBool(PHONGTAG_PHONG_ANGLELIMIT, false),
+                   settings.GetFloat(PHONGTAG_PHONG_ANGLE, 0.0));
+}
+
+// The last step of a successful build: writes the border count and the layout flag and
+// tells mesh that it changed.
+void PublishPatchMesh(BaseContainer& bc, PolygonObject* mesh, Int32 borderCount, Bool allQuads)
+{
+    bc.SetInt32(PATCH_BORDER_COUNT, borderCount);
+    bc.SetInt32(PATCH_QUAD_LAYOUT, allQuads ? 1 : 0);
+    mesh->Message(MSG_UPDATE);
+}
+
+} // namespace
+
+void PatchMeshDeleter::operator()(PolygonObject* mesh) const
+{
+    BaseObject* op = mesh;
+    BaseObject::Free(op);
+}
+
+Int32 TruncateToInt32(Float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<Float>(kInt32Min))
+        return kInt32Min;
+    if (value >= static_cast<Float>(kInt32Max))
+        return kInt32Max;
+    return static_cast<Int32>(value);
+}
+
+Int32 ClampToInt32(Int64 value)
+{
+    return static_cast<Int32>(std::clamp<Int64>(value, kInt32Min, kInt32Max));
 }
 
 const BaseContainer* GetGroupSettings(const BaseObject* patch)
@@ -232,7 +264,7 @@ PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error)
 
 UvBuffer AllocUvBuffer(Int64 count, Int32& error)
 {
-    UvBuffer uv(NewMemClear<Vector>(count));
+    UvBuffer uv = AllocHostBlock<Vector>(count);
     if (!uv)
         error = PATCH_ERROR_UV_ALLOC;
     return uv;
@@ -241,7 +273,7 @@ UvBuffer AllocUvBuffer(Int64 count, Int32& error)
 Bool WriteBorderResults(BaseObject* patch, const PatchSide* sides, const Float* starts,
                         const Float* ends, Int32 count, HintRangeStyle style, Int32& error)
 {
-    SplineLengthData* length = SplineLengthData::Alloc();
+    const LengthDataPtr length(SplineLengthData::Alloc());
     if (!length)
     {
         error = PATCH_ERROR_LENGTH_ALLOC;
@@ -249,7 +281,6 @@ Bool WriteBorderResults(BaseObject* patch, const PatchSide* sides, const Float* 
     }
     BaseContainer& bc = *patch->GetDataInstance();
     const BaseObject* child = patch->GetDown();
-    Bool ok = true;
     for (Int32 k = 0; k < count; ++k)
     {
         Float s = starts[k];
@@ -260,20 +291,15 @@ Bool WriteBorderResults(BaseObject* patch, const PatchSide* sides, const Float* 
         if (!length->Init(sides[k].spline, 0, 0))
         {
             error = PATCH_ERROR_LENGTH_INIT;
-            ok = false;
-            break;
+            return false;
         }
-        WriteSplineMeasures(bc, k, sides[k].spline, length, s, e);
+        WriteSplineMeasures(bc, k, sides[k].spline, length.get(), s, e);
         if (!child)
-        {
-            ok = false;
-            break;
-        }
+            return false;
         WriteSplineEndPoints(bc, k, sides[k].spline, child);
         child = child->GetNext();
     }
-    SplineLengthData::Free(length);
-    return ok;
+    return true;
 }
 
 void WriteCornerResults(BaseContainer& bc, const Vector* corners, Int32 count)
@@ -289,35 +315,27 @@ void WriteCornerResults(BaseContainer& bc, const Vector* corners, Int32 count)
                  Cross(ab, ac).GetNormalized() * ((ab.GetLength() + ac.GetLength()) * 0.25));
 }
 
-Bool AttachUvwTag(PolygonObject* mesh, const Vector* uv)
+Bool BeginPatchBuild(const BaseDocument* doc, BaseObject* patch, const BaseObject* clone,
+                     Int32 count, Bool roundHints, PatchSide* sides, Int32& error)
 {
-    const Int32 polygonCount = mesh->GetPolygonCount();
-    VariableTag* tag = mesh->MakeVariableTag(Tuvw, polygonCount, nullptr);
-    if (!tag)
+    BaseContainer& bc = *patch->GetDataInstance();
+    ResetLayoutResults(bc);
+    if (!ResolveBorders(doc, clone, count, sides, error))
         return false;
-    const CPolygon* polygons = mesh->GetPolygonR();
-    UVWHandle data = tag->GetDataAddressW();
-    for (Int32 p = 0; p < polygonCount; ++p)
-    {
-        const CPolygon& poly = polygons[p];
-        UVWTag::Set(data, p, UVWStruct(uv[poly.a], uv[poly.b], uv[poly.c], uv[poly.d]));
-    }
+    ReadBorderHints(bc, count, roundHints, sides);
     return true;
 }
 
-void CopyPhong(const BaseObject* patch, PolygonObject* mesh)
+PolygonObject* FinishPatchMesh(BaseObject* patch, PatchMesh& mesh, UvBuffer& uv, Int32 borderCount,
+                               Bool allQuads, Int32 uvTagError, Int32& error)
 {
-    const BaseTag* phong = patch->GetTag(Tphong);
-    if (!phong)
-        return;
-    const BaseContainer& settings = *phong->GetDataInstance();
-    mesh->SetPhong(true, settings.GetBool(PHONGTAG_PHONG_ANGLELIMIT, false),
-                   settings.GetFloat(PHONGTAG_PHONG_ANGLE, 0.0));
-}
-
-void PublishPatchMesh(BaseContainer& bc, PolygonObject* mesh, Int32 borderCount, Bool allQuads)
-{
-    bc.SetInt32(PATCH_BORDER_COUNT, borderCount);
-    bc.SetInt32(PATCH_QUAD_LAYOUT, allQuads ? 1 : 0);
-    mesh->Message(MSG_UPDATE);
+    if (!AttachUvwTag(mesh.get(), uv.get()))
+    {
+        error = uvTagError;
+        return nullptr;
+    }
+    uv.reset();
+    CopyPhong(patch, mesh.get());
+    PublishPatchMesh(*patch->GetDataInstance(), mesh.get(), borderCount, allQuads);
+    return mesh.release();
 }

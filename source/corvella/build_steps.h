@@ -7,6 +7,7 @@
 #pragma once
 
 #include "corvella/grid.h"
+#include "corvella/host_blocks.h"
 
 #include "host/host.h"
 
@@ -32,34 +33,18 @@ struct PatchMeshDeleter
 // The mesh under construction; freed unless the build hands it out.
 using PatchMesh = std::unique_ptr<PolygonObject, PatchMeshDeleter>;
 
-struct UvBufferDeleter
-{
-    void operator()(Vector* uv) const;
-};
 // One UV per point (u, v, 0), from the host allocator.
-using UvBuffer = std::unique_ptr<Vector, UvBufferDeleter>;
+using UvBuffer = HostBlock<Vector>;
 
 // The value truncated towards zero; NaN gives 0 and values beyond Int32 saturate.
 Int32 TruncateToInt32(Float value);
 // The value clamped into Int32.
 Int32 ClampToInt32(Int64 value);
 
-// Sets the border count (4000) and the layout flag (4003) to 0, so that any failure
-// leaves them so.
-void ResetLayoutResults(BaseContainer& bc);
-
-// The first count children of clone as border splines, written to sides (every other field
-// zero). No first child gives error 1; a missing one of the next count - 1 answers false
-// without a code; a child that does not stand for a spline with points (a Null for its first
-// child, then an Instance for its link) gives error 2.
-Bool ResolveBorders(const BaseDocument* doc, const BaseObject* clone, Int32 count, PatchSide* sides,
-                    Int32& error);
-
-// Copies the one-shot hints of borders 0 to count - 1 into sides: start and end (rounded to
-// 0.001 when roundToThousandths), direction and mode. A non-finite value counts as absent:
-// start and end -1, direction 0.
-void ReadBorderHints(const BaseContainer& bc, Int32 count, Bool roundToThousandths,
-                     PatchSide* sides);
+// The first steps of both builds: resets the layout results, resolves the borders and reads
+// their hints. False (with the code ResolveBorders gives) when a border is not there.
+Bool BeginPatchBuild(const BaseDocument* doc, BaseObject* patch, const BaseObject* clone,
+                     Int32 count, Bool roundHints, PatchSide* sides, Int32& error);
 
 // The container of the patch object's MultiPatch parent, or null without one.
 const BaseContainer* GetGroupSettings(const BaseObject* patch);
@@ -73,6 +58,26 @@ void ReadUvCorners(const BaseContainer& bc, Vector corners[4]);
 PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error);
 // count zeroed UVs; error 7 when memory is short.
 UvBuffer AllocUvBuffer(Int64 count, Int32& error);
+
+// Rows of UVs between two edges, accumulated as the builds accumulate them: row j runs from
+// l0 + j * leftStep to r0 + j * rightStep, column c at c/n of the way; columns 0 to
+// lastColumn go to uv[index(j, c)].
+template <typename Index>
+void FillUvRows(const Vector& l0, const Vector& leftStep, const Vector& r0, const Vector& rightStep,
+                Int32 n, Int32 rows, Int32 lastColumn, Index index, Vector* uv)
+{
+    Vector left = l0;
+    Vector right = r0;
+    for (Int32 j = 0; j < rows; ++j)
+    {
+        const Vector step = (right - left) / n;
+        Vector p = left;
+        for (Int32 c = 0; c <= lastColumn; ++c, p += step)
+            uv[index(j, c)] = p;
+        left += leftStep;
+        right += rightStep;
+    }
+}
 
 // How a build turns the found parameters of a hinted border into its range.
 enum class HintRangeStyle
@@ -96,13 +101,9 @@ Bool WriteBorderResults(BaseObject* patch, const PatchSide* sides, const Float* 
 // normal (4006): unit(AB x AC) scaled by (|AB| + |AC|) / 4.
 void WriteCornerResults(BaseContainer& bc, const Vector* corners, Int32 count);
 
-// A UVW tag on mesh with one record per polygon from the point UVs (a triangle's fourth UV
-// repeats its third); false when the tag cannot be made.
-Bool AttachUvwTag(PolygonObject* mesh, const Vector* uv);
-
-// Gives mesh the Phong setting of the patch object's first Phong tag, if it has one.
-void CopyPhong(const BaseObject* patch, PolygonObject* mesh);
-
-// The last step of a successful build: writes the border count and the layout flag and
-// tells mesh that it changed.
-void PublishPatchMesh(BaseContainer& bc, PolygonObject* mesh, Int32 borderCount, Bool allQuads);
+// The last steps of both builds: a UVW tag with one record per polygon from the point UVs
+// (uv is released then), the Phong setting of the patch object's first Phong tag, the border
+// count and layout flag written, and mesh told that it changed. Answers the mesh, handed
+// out of its owner, or null with uvTagError when the tag cannot be made.
+PolygonObject* FinishPatchMesh(BaseObject* patch, PatchMesh& mesh, UvBuffer& uv, Int32 borderCount,
+                               Bool allQuads, Int32 uvTagError, Int32& error);

@@ -84,11 +84,7 @@ struct SplineSampler
     const SplineLengthData* length;
     Matrix mg;
 
-    Vector GlobalPoint(Float t) const
-    {
-        Vector local;
-        return mg * GetSplinePointWrapped(local, spline, length, t, 0);
-    }
+    Vector GlobalPoint(Float t) const { return GlobalSplinePoint(spline, length, mg, t); }
 };
 
 // The first global points of one scan, in structure-of-arrays form with a bounding box per
@@ -160,11 +156,6 @@ Float SquaredBoxGap(const Vector& loA, const Vector& hiA, const Vector& loB, con
     const Float dy = std::max({loA.y - hiB.y, loB.y - hiA.y, 0.0});
     const Float dz = std::max({loA.z - hiB.z, loB.z - hiA.z, 0.0});
     return SquaredDistance(dx, dy, dz);
-}
-
-Bool IsFinite(const Vector& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 struct PassResult

@@ -3,6 +3,8 @@
 
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
+#include "corvella/grid.h"
+#include "corvella/host_blocks.h"
 #include "corvella/spline_access.h"
 #include "main/draw_helpers.h"
 #include "main/plugin_ids.h"
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <memory>
 #include <string>
 
 namespace
@@ -37,30 +38,11 @@ constexpr Float kMinRangeGap = 0.01;
 // Letters sit centred on their corner.
 constexpr Float kLetterOffset = 4.0;
 
-struct LengthDataDeleter
-{
-    void operator()(SplineLengthData* data) const { SplineLengthData::Free(data); }
-};
-using LengthDataPtr = std::unique_ptr<SplineLengthData, LengthDataDeleter>;
-
 // The build's border count; anything but a triangle or quad patch counts as no build.
 Int32 StoredBorderCount(const BaseContainer& bc)
 {
     const Int32 count = bc.GetInt32(PATCH_BORDER_COUNT, 0);
     return count == 3 || count == 4 ? count : 0;
-}
-
-struct StoredRange
-{
-    Float start, end;
-};
-
-// Border k's range parameters as stored; values that are not finite count as absent.
-StoredRange ReadRange(const BaseContainer& bc, Int32 k)
-{
-    const Float start = bc.GetFloat(PatchRangeStartId(k), 0.0);
-    const Float end = bc.GetFloat(PatchRangeEndId(k), 0.0);
-    return {std::isfinite(start) ? start : 0.0, std::isfinite(end) ? end : 0.0};
 }
 
 // The handles are edited in the camera and model modes only, and never under the select
@@ -86,13 +68,6 @@ Int32 SampleCount(Float t0, Float t1, Float step)
     return count;
 }
 
-Vector GlobalSplinePoint(const SplineObject* spline, const SplineLengthData* length,
-                         const Matrix& mg, Float t)
-{
-    Vector point;
-    return mg * GetSplinePointWrapped(point, spline, length, t, 0);
-}
-
 // The tangent toward increasing parameter at t through the global point at t, sampled
 // toward the middle of the spline so that it stays inside [0, 1] on open splines.
 Vector RangeTangent(const SplineObject* spline, const SplineLengthData* length, const Matrix& mg,
@@ -115,9 +90,7 @@ Bool DrawBorderRange(Corvella& patch, BaseObject* op, BaseObject* child, Int32 k
 
     const Matrix mg = child->GetMg();
     bd->SetMatrix_Matrix(op, mg);
-    StoredRange range = ReadRange(*op->GetDataInstance(), k);
-    if (range.start > range.end)
-        range.start -= 1.0;
+    const ParamRange range = UnwrapRange(ReadBorderRange(*op->GetDataInstance(), k));
     Vector p0, p1;
     GetSplinePointWrapped(p0, spline, length, range.start, 0);
     GetSplinePointWrapped(p1, spline, length, range.end, 0);
@@ -203,7 +176,7 @@ Float LimitParameter(Float t, Bool closed, Int32 handle, const BaseContainer& bc
             return t + 1.0;
         return t;
     }
-    const StoredRange range = ReadRange(bc, handle / 2);
+    const ParamRange range = ReadBorderRange(bc, handle / 2);
     const Bool isStart = handle % 2 == 0;
     const Float lo = isStart ? 0.0 : range.start + kMinRangeGap;
     const Float hi = isStart ? range.end - kMinRangeGap : 1.0;

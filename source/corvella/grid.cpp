@@ -2,13 +2,14 @@
 
 #include "corvella/corner_search.h"
 #include "corvella/corvella_ids.h"
+#include "corvella/host_blocks.h"
 #include "corvella/interior_fill.h"
 #include "corvella/spacing.h"
 #include "corvella/spline_access.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -27,57 +28,25 @@ constexpr Float kExactThird = 0.3333333333333333;
 // exact third, so that patches keep the shape they have always had (the six weigh 0.9999999).
 constexpr Float kTriangleTermWeight = 0.3333333;
 
-// A block from the host allocator, released with the scope.
-template <typename T> class HostBuffer
-{
-  public:
-    explicit HostBuffer(Int64 count) : data_(NewMemClear<T>(count)) {}
-    ~HostBuffer() { DeleteMem(data_); }
-    HostBuffer(const HostBuffer&) = delete;
-    HostBuffer& operator=(const HostBuffer&) = delete;
-
-    explicit operator bool() const { return data_ != nullptr; }
-    T* get() const { return data_; }
-    T& operator[](Int64 i) const { return data_[i]; }
-
-  private:
-    T* data_;
-};
-
 // The arc-length data of every border spline, released with the scope.
 class BorderLengths
 {
   public:
-    BorderLengths() = default;
-    ~BorderLengths()
-    {
-        for (SplineLengthData*& data : data_)
-            SplineLengthData::Free(data);
-    }
-    BorderLengths(const BorderLengths&) = delete;
-    BorderLengths& operator=(const BorderLengths&) = delete;
-
     // False when a length data cannot be allocated or a spline cannot be measured.
     Bool Measure(const PatchSide* sides, Int32 count)
     {
         for (Int32 k = 0; k < count; ++k)
         {
-            data_[k] = SplineLengthData::Alloc();
+            data_[k].reset(SplineLengthData::Alloc());
             if (!data_[k] || !data_[k]->Init(sides[k].spline, 0, 0))
                 return false;
         }
         return true;
     }
-    const SplineLengthData* operator[](Int32 k) const { return data_[k]; }
+    const SplineLengthData* operator[](Int32 k) const { return data_[k].get(); }
 
   private:
-    SplineLengthData* data_[kQuadBorders] = {};
-};
-
-struct ParamRange
-{
-    Float start;
-    Float end;
+    LengthDataPtr data_[kQuadBorders];
 };
 
 Float CornerStep(const BaseContainer* bc)
@@ -99,20 +68,10 @@ Float SideDirection(const PatchSide& side)
     return std::isfinite(side.direction) ? side.direction : 0.0;
 }
 
-// The border's range parameters; a start above the end means the range wraps through 0.
+// The border's range, unwrapped; without a container the whole spline.
 ParamRange StoredRange(const BaseContainer* bc, Int32 k)
 {
-    if (!bc)
-        return {0.0, 1.0};
-    Float start = bc->GetFloat(PatchRangeStartId(k), 0.0);
-    Float end = bc->GetFloat(PatchRangeEndId(k), 0.0);
-    if (!std::isfinite(start))
-        start = 0.0;
-    if (!std::isfinite(end))
-        end = 0.0;
-    if (start > end)
-        start -= 1.0;
-    return {start, end};
+    return bc ? UnwrapRange(ReadBorderRange(*bc, k)) : ParamRange{0.0, 1.0};
 }
 
 // Where the corner search runs along a border: from the side's start when it has one, to
@@ -127,11 +86,6 @@ ParamRange SearchRange(const PatchSide& side, ParamRange stored)
     if (SideDirection(side) >= 0.0)
         return {side.start, closed ? side.start + kHintReach : 1.0};
     return {side.start, closed ? side.start - kHintReach : 0.0};
-}
-
-Float RoundToThousandth(Float x)
-{
-    return std::floor(x * 1000.0 + 0.5) * 0.001;
 }
 
 // Corner k is where border k meets border k + 1: its point, the parameter at which border k
@@ -182,11 +136,8 @@ void PlaceBorderRow(const PatchSide& side, const SplineLengthData* length, Float
 {
     const Matrix mg = side.spline->GetMg();
     for (Int32 i = 1; i < n; ++i)
-    {
-        Vector local;
-        points[place(i)] = mg * GetSplinePointWrapped(local, side.spline, length,
-                                                      start + (end - start) * values[i], 0);
-    }
+        points[place(i)] =
+            GlobalSplinePoint(side.spline, length, mg, start + (end - start) * values[i]);
 }
 
 // Quad layout: the point of border k's position i.
@@ -220,7 +171,7 @@ Bool PlaceQuadBorders(const PatchSide* sides, Vector* points, const BaseContaine
         points[QuadBorderPoint((k + 1) % kQuadBorders, 0, u, v)] = corners[k];
     FixDirections(sides, kQuadBorders, starts, ends);
 
-    HostBuffer<Float> values(std::max(u, v) + 1);
+    const HostBlock<Float> values = AllocHostBlock<Float>(std::max(u, v) + 1);
     if (!values)
         return false;
     for (Int32 k = 0; k < kQuadBorders; ++k)
@@ -233,29 +184,10 @@ Bool PlaceQuadBorders(const PatchSide* sides, Vector* points, const BaseContaine
     return true;
 }
 
-// Triangle layout: row r holds n + 1 - r points.
-struct TriangleLayout
-{
-    Int32 n;
-    Int32 operator()(Int32 r, Int32 c) const
-    {
-        return static_cast<Int32>(Int64(r) * (n + 1) - Int64(r) * (r - 1) / 2 + c);
-    }
-};
-
-// Three-quad layout: region k holds h + 1 rows of h points; the centre comes last.
-struct ThreeQuadLayout
-{
-    Int32 h;
-    Int32 Region() const { return h * (h + 1); }
-    Int32 operator()(Int32 k, Int32 r, Int32 c) const { return Region() * (k % 3) + r * h + c; }
-    Int32 Centre() const { return 3 * Region(); }
-};
-
 // list[k * (n + 1) + i] is the point of border k's position i, i = 0 to n.
 void ListTriangleBorders(Int32 n, Int32* list)
 {
-    const TriangleLayout p{n};
+    const TriangleGridIndex p{n};
     for (Int32 i = 0; i <= n; ++i)
     {
         list[i] = p(0, i);
@@ -268,7 +200,7 @@ void ListTriangleBorders(Int32 n, Int32* list)
 // k + 1 down to that region's corner.
 void ListThreeQuadBorders(Int32 n, Int32* list)
 {
-    const ThreeQuadLayout p{n / 2};
+    const ThreeQuadGridIndex p{n / 2};
     for (Int32 k = 0; k < kTriangleBorders; ++k)
         for (Int32 i = 0; i <= n; ++i)
             list[k * (n + 1) + i] = i < p.h ? p(k, 0, i) : p(k + 1, n - i, 0);
@@ -285,7 +217,7 @@ Bool PlaceTriangleBorders(const PatchSide* sides, Vector* points, const BaseCont
     if (!FindCorners(sides, lengths, bc, kTriangleBorders, false, corners, starts, ends))
         return false;
 
-    HostBuffer<Int32> list(Int64(kTriangleBorders) * (n + 1));
+    const HostBlock<Int32> list = AllocHostBlock<Int32>(Int64(kTriangleBorders) * (n + 1));
     if (!list)
         return false;
     if (threeQuads)
@@ -297,7 +229,7 @@ Bool PlaceTriangleBorders(const PatchSide* sides, Vector* points, const BaseCont
         points[list[((k + 1) % kTriangleBorders) * (n + 1)]] = corners[k];
     FixDirections(sides, kTriangleBorders, starts, ends);
 
-    HostBuffer<Float> values(Int64(n) + 1);
+    const HostBlock<Float> values = AllocHostBlock<Float>(Int64(n) + 1);
     if (!values)
         return false;
     for (Int32 k = 0; k < kTriangleBorders; ++k)
@@ -314,7 +246,7 @@ Bool PlaceTriangleBorders(const PatchSide* sides, Vector* points, const BaseCont
 // position's fractions along the three directions of the grid.
 void FillTriangleInterior(Vector* points, Int32 n)
 {
-    const TriangleLayout layout{n};
+    const TriangleGridIndex layout{n};
     auto p = [&](Int32 r, Int32 c) -> Vector& { return points[layout(r, c)]; };
     const Vector a = p(0, 0);
     const Vector b = p(0, n);
@@ -346,7 +278,7 @@ void FillTriangleInterior(Vector* points, Int32 n)
 // Row by row; a repeated last index marks a triangle.
 Int32 WriteTriangles(Int32 n, CPolygon* polygons)
 {
-    const TriangleLayout p{n};
+    const TriangleGridIndex p{n};
     Int32 count = 0;
     for (Int32 r = 0; r < n; ++r)
     {
@@ -364,7 +296,7 @@ Int32 WriteTriangles(Int32 n, CPolygon* polygons)
 // Each seam point blends the middle, moved by the borders' offsets from their corners, with
 // the mean of the two border points beside it; the seam's own estimate of the centre is
 // returned.
-Vector PlaceSeam(Vector* points, const ThreeQuadLayout& p, Int32 k)
+Vector PlaceSeam(Vector* points, const ThreeQuadGridIndex& p, Int32 k)
 {
     const Int32 h = p.h;
     const Vector cornerK = points[p(k, 0, 0)];
@@ -387,7 +319,7 @@ Vector PlaceSeam(Vector* points, const ThreeQuadLayout& p, Int32 k)
 }
 
 // Moves seam k linearly so that it ends at the centre instead of at its own estimate.
-void BendSeamToCentre(Vector* points, const ThreeQuadLayout& p, Int32 k, const Vector& shift)
+void BendSeamToCentre(Vector* points, const ThreeQuadGridIndex& p, Int32 k, const Vector& shift)
 {
     const Float df = 1.0 / p.h;
     Float f = df;
@@ -396,7 +328,7 @@ void BendSeamToCentre(Vector* points, const ThreeQuadLayout& p, Int32 k, const V
 }
 
 // Region k's grid: its own points, then seam k as its last column and the centre.
-void MapRegion(const ThreeQuadLayout& p, Int32 k, Int32* map)
+void MapRegion(const ThreeQuadGridIndex& p, Int32 k, Int32* map)
 {
     const Int32 h = p.h;
     for (Int32 r = 0; r <= h; ++r)
@@ -408,7 +340,7 @@ void MapRegion(const ThreeQuadLayout& p, Int32 k, Int32* map)
 // cannot be allocated.
 Int32 FillThreeQuads(Vector* points, CPolygon* polygons, Int32 n)
 {
-    const ThreeQuadLayout p{n / 2};
+    const ThreeQuadGridIndex p{n / 2};
     const Int32 h = p.h;
     Vector seamEnds[kTriangleBorders];
     Vector sum;
@@ -422,7 +354,7 @@ Int32 FillThreeQuads(Vector* points, CPolygon* polygons, Int32 n)
     for (Int32 k = 0; k < kTriangleBorders; ++k)
         BendSeamToCentre(points, p, k, centre - seamEnds[k]);
 
-    HostBuffer<Int32> map(Int64(h + 1) * (h + 1));
+    const HostBlock<Int32> map = AllocHostBlock<Int32>(Int64(h + 1) * (h + 1));
     if (!map)
         return 0;
     Int32 written = 0;
@@ -439,12 +371,37 @@ Bool ValidTriangleCount(Int64 n, Bool threeQuads)
     return n >= 1 && !(threeQuads && n % 2 != 0);
 }
 
-Bool FitsInt32(Int64 count)
+// Whether a layout's count is one the builders can index: above 0 and within Int32.
+Bool UsableCount(Int64 count)
 {
-    return count > 0 && count <= INT32_MAX;
+    return count > 0 && FitsInt32(count);
 }
 
 } // namespace
+
+ParamRange ReadBorderRange(const BaseContainer& bc, Int32 k)
+{
+    const Float start = bc.GetFloat(PatchRangeStartId(k), 0.0);
+    const Float end = bc.GetFloat(PatchRangeEndId(k), 0.0);
+    return {std::isfinite(start) ? start : 0.0, std::isfinite(end) ? end : 0.0};
+}
+
+ParamRange UnwrapRange(ParamRange range)
+{
+    if (range.start > range.end)
+        range.start -= 1.0;
+    return range;
+}
+
+Float RoundToThousandth(Float x)
+{
+    return std::floor(x * 1000.0 + 0.5) * 0.001;
+}
+
+Bool FitsInt32(Int64 count)
+{
+    return count >= 0 && count <= std::numeric_limits<Int32>::max();
+}
 
 Int64 QuadGridPointCount(Int64 u, Int64 v)
 {
@@ -471,24 +428,19 @@ Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, cons
                     Int32 u, Int32 v, Float starts[4], Float ends[4])
 {
     const Int64 pointCount = QuadGridPointCount(u, v);
-    if (!FitsInt32(pointCount))
+    if (!UsableCount(pointCount))
         return 0;
     if (!PlaceQuadBorders(sides, points, bc, u, v, starts, ends))
         return 0;
-    HostBuffer<Int32> map(pointCount);
-    if (!map)
-        return 0;
-    for (Int32 i = 0; i < pointCount; ++i)
-        map[i] = i;
-    return FillPatchInterior(points, polygons, map.get(), u, v);
+    return FillPatchInterior(points, polygons, nullptr, u, v);
 }
 
 Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
                         const BaseContainer* bc, Int32 n, Float starts[3], Float ends[3],
                         Bool threeQuads)
 {
-    if (!FitsInt32(TriangleGridPointCount(n, threeQuads)) ||
-        !FitsInt32(TriangleGridPolygonCount(n, threeQuads)))
+    if (!UsableCount(TriangleGridPointCount(n, threeQuads)) ||
+        !UsableCount(TriangleGridPolygonCount(n, threeQuads)))
         return 0;
     if (!PlaceTriangleBorders(sides, points, bc, n, threeQuads, starts, ends))
         return 0;

@@ -11,6 +11,32 @@
 
 #include "host/host.h"
 
+// Quad layout: the index of P(i, j).
+inline Int32 QuadGridIndex(Int32 i, Int32 j, Int32 u)
+{
+    return j * (u + 1) + i;
+}
+
+// Triangle layout: the index of P(r, c).
+struct TriangleGridIndex
+{
+    Int32 n;
+    Int32 operator()(Int32 r, Int32 c) const
+    {
+        return static_cast<Int32>(Int64(r) * (n + 1) - Int64(r) * (r - 1) / 2 + c);
+    }
+};
+
+// Three-quad layout with h = n / 2: the index of R_k(r, c) (k taken modulo 3), the points
+// per region q and the centre.
+struct ThreeQuadGridIndex
+{
+    Int32 h;
+    Int32 Region() const { return h * (h + 1); }
+    Int32 operator()(Int32 k, Int32 r, Int32 c) const { return Region() * (k % 3) + r * h + c; }
+    Int32 Centre() const { return 3 * Region(); }
+};
+
 // One border of a patch as the builders take it.
 struct PatchSide
 {
@@ -22,6 +48,27 @@ struct PatchSide
     Int32 mode;           // corner-search mode of the corner at this border's end
     Vector hitPoint;      // the select tool's pick point; ignored here
 };
+
+// A part of a border's spline, in uniform parameters.
+struct ParamRange
+{
+    Float start;
+    Float end;
+};
+
+// Border k's range as the patch object stores it (1160 + 2k, 1161 + 2k, each 0 when absent
+// or not finite). A start above the end means the range wraps through 0.
+ParamRange ReadBorderRange(const BaseContainer& bc, Int32 k);
+
+// The range with a wrapping start lowered by 1, so that it runs from start up to end.
+ParamRange UnwrapRange(ParamRange range);
+
+// A parameter rounded to the nearest thousandth, as the quad layout rounds its corner
+// parameters and the quad build its hints.
+Float RoundToThousandth(Float x);
+
+// Whether a count of 0 or more fits an Int32.
+Bool FitsInt32(Int64 count);
 
 // Point and polygon counts of the layouts, in 64 bits, so that callers can refuse counts
 // beyond Int32 before allocating. 0 for a layout the builders refuse (a count below 1, or

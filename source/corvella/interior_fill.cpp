@@ -5,13 +5,17 @@
 namespace
 {
 
-// The grid's points through the index map.
+// The grid's points through the index map, or in row order without one.
 class MappedGrid
 {
   public:
     MappedGrid(Vector* points, const Int32* map, Int32 u) : points_(points), map_(map), u_(u) {}
 
-    Int32 Index(Int32 i, Int32 j) const { return map_[j * (u_ + 1) + i]; }
+    Int32 Index(Int32 i, Int32 j) const
+    {
+        const Int32 position = j * (u_ + 1) + i;
+        return map_ ? map_[position] : position;
+    }
     Vector& operator()(Int32 i, Int32 j) const { return points_[Index(i, j)]; }
 
   private:
@@ -37,8 +41,9 @@ struct ColumnTerms
 // The four-term form of the bilinearly blended Coons patch, row fraction t, column s, for the
 // interior columns first to end - 1. Each column's terms are worked out once for all rows;
 // the arithmetic is the same term for term, so the points do not depend on the run length.
-void FillInteriorColumns(const MappedGrid& p, Int32 u, Int32 v, Int32 first, Int32 end,
-                         Float sFirst, ColumnTerms& columns)
+// Answers s after the run's last column, where the next run starts.
+Float FillInteriorColumns(const MappedGrid& p, Int32 u, Int32 v, Int32 first, Int32 end,
+                          Float sFirst, ColumnTerms& columns)
 {
     const Vector a = p(0, 0);
     const Vector b = p(u, 0);
@@ -78,6 +83,7 @@ void FillInteriorColumns(const MappedGrid& p, Int32 u, Int32 v, Int32 first, Int
                       0.5;
         }
     }
+    return s;
 }
 
 // The interior in runs of columns; s accumulates across the runs as it would over one row.
@@ -89,9 +95,7 @@ void FillInteriorPoints(const MappedGrid& p, Int32 u, Int32 v)
     for (Int32 first = 1; first < u; first += ColumnTerms::kColumns)
     {
         const Int32 end = std::min(u, first + ColumnTerms::kColumns);
-        FillInteriorColumns(p, u, v, first, end, s, columns);
-        for (Int32 i = first; i < end; ++i)
-            s += du;
+        s = FillInteriorColumns(p, u, v, first, end, s, columns);
     }
 }
 

@@ -37,25 +37,21 @@ QuadSize ReadSubdivisions(const BaseObject* patch, const BaseContainer& bc)
     return {ClampToInt32(u), ClampToInt32(v)};
 }
 
-Int32 GridIndex(Int32 i, Int32 j, Int32 u)
-{
-    return j * (u + 1) + i;
-}
-
 // Corners, edges and normal, and the centre: the mean of the four points around the middle.
 void WriteQuadResults(BaseContainer& bc, const Vector* points, QuadSize size)
 {
     const Int32 u = size.u;
     const Int32 v = size.v;
-    const Vector corners[kBorderCount] = {points[GridIndex(0, 0, u)], points[GridIndex(u, 0, u)],
-                                          points[GridIndex(u, v, u)], points[GridIndex(0, v, u)]};
+    const Vector corners[kBorderCount] = {
+        points[QuadGridIndex(0, 0, u)], points[QuadGridIndex(u, 0, u)],
+        points[QuadGridIndex(u, v, u)], points[QuadGridIndex(0, v, u)]};
     WriteCornerResults(bc, corners, kBorderCount);
 
     const Int32 hu = u / 2;
     const Int32 hv = v / 2;
     const Vector centre =
-        (points[GridIndex(hu, hv, u)] + points[GridIndex(hu, v - hv, u)] +
-         points[GridIndex(u - hu, hv, u)] + points[GridIndex(u - hu, v - hv, u)]) *
+        (points[QuadGridIndex(hu, hv, u)] + points[QuadGridIndex(hu, v - hv, u)] +
+         points[QuadGridIndex(u - hu, hv, u)] + points[QuadGridIndex(u - hu, v - hv, u)]) *
         0.25;
     bc.SetVector(PATCH_CENTER, centre);
 }
@@ -67,24 +63,15 @@ void FillQuadUvs(const Vector corners[4], QuadSize size, Vector* uv)
     const Vector& b = corners[1];
     const Vector& c = corners[2];
     const Vector& d = corners[3];
-    const Vector leftStep = (d - a) / size.v;
-    const Vector rightStep = (c - b) / size.v;
-    Vector left = a;
-    Vector right = b;
-    Vector* out = uv;
-    for (Int32 j = 0; j < size.v; ++j)
-    {
-        const Vector step = (right - left) / size.u;
-        Vector p = left;
-        for (Int32 i = 0; i <= size.u; ++i, p += step)
-            *out++ = p;
-        left += leftStep;
-        right += rightStep;
-    }
-    const Vector lastStep = (c - d) / size.u;
-    Vector p = d;
-    for (Int32 i = 0; i <= size.u; ++i, p += lastStep)
-        *out++ = p;
+    const Int32 u = size.u;
+    const Int32 v = size.v;
+    FillUvRows(
+        a, (d - a) / v, b, (c - b) / v, u, v, u,
+        [u](Int32 j, Int32 i) { return QuadGridIndex(i, j, u); }, uv);
+    // The last row on its own, from D to C.
+    FillUvRows(
+        d, Vector(), c, Vector(), u, 1, u,
+        [u, v](Int32, Int32 i) { return QuadGridIndex(i, v, u); }, uv);
 }
 
 } // namespace
@@ -92,13 +79,10 @@ void FillQuadUvs(const Vector corners[4], QuadSize size, Vector* uv)
 PolygonObject* BuildQuadPatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
                               BaseThread* thread, Int32& error)
 {
-    BaseContainer& bc = *patch->GetDataInstance();
-    ResetLayoutResults(bc);
-
     PatchSide sides[kBorderCount];
-    if (!ResolveBorders(doc, clone, kBorderCount, sides, error))
+    if (!BeginPatchBuild(doc, patch, clone, kBorderCount, true, sides, error))
         return nullptr;
-    ReadBorderHints(bc, kBorderCount, true, sides);
+    BaseContainer& bc = *patch->GetDataInstance();
 
     const QuadSize size = ReadSubdivisions(patch, bc);
     bc.SetInt32(PATCH_USED_SUBDIV_U, size.u);
@@ -133,14 +117,5 @@ PolygonObject* BuildQuadPatch(BaseDocument* doc, BaseObject* patch, BaseObject* 
     if (!uv)
         return nullptr;
     FillQuadUvs(uvCorners, size, uv.get());
-    if (!AttachUvwTag(mesh.get(), uv.get()))
-    {
-        error = QUAD_ERROR_UVW_TAG;
-        return nullptr;
-    }
-    uv.reset();
-
-    CopyPhong(patch, mesh.get());
-    PublishPatchMesh(bc, mesh.get(), kBorderCount, true);
-    return mesh.release();
+    return FinishPatchMesh(patch, mesh, uv, kBorderCount, true, QUAD_ERROR_UVW_TAG, error);
 }

@@ -80,8 +80,7 @@ void BuildSpacing(const BaseContainer* bc, Int32 curveId, Int32 n, Float* values
     const GeData* stored = bc->GetDataPointer(choice.id);
     if (!stored)
         return;
-    const GeData value = *stored;
-    const SplineData* curve = value.GetCustomDataType<SplineData>();
+    const SplineData* curve = stored->GetCustomDataType<SplineData>();
     if (!curve)
         return;
 

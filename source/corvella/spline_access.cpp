@@ -56,3 +56,10 @@ Vector& GetSplinePointWrapped(Vector& point, const SplineObject* spline,
     point = spline->GetSplinePoint(natural, segment);
     return point;
 }
+
+Vector GlobalSplinePoint(const SplineObject* spline, const SplineLengthData* length,
+                         const Matrix& mg, Float t)
+{
+    Vector point;
+    return mg * GetSplinePointWrapped(point, spline, length, t, 0);
+}

@@ -23,3 +23,7 @@ Float WrapUnitParameter(Float t);
 // Writes and answers point.
 Vector& GetSplinePointWrapped(Vector& point, const SplineObject* spline,
                               const SplineLengthData* length, Float t, Int32 segment);
+
+// The same point of segment 0 in global space, through mg (the spline's global matrix).
+Vector GlobalSplinePoint(const SplineObject* spline, const SplineLengthData* length,
+                         const Matrix& mg, Float t);

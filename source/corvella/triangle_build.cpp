@@ -36,22 +36,6 @@ TriangleLayout ReadLayout(const BaseObject* patch, const BaseContainer& bc)
     return {ClampToInt32(n), threeQuads};
 }
 
-// Point indices of the layouts (grid.h).
-Int32 TrianglePoint(Int32 r, Int32 c, Int32 n)
-{
-    return r * (n + 1) - r * (r - 1) / 2 + c;
-}
-
-struct RegionIndex
-{
-    Int32 h; // half the subdivisions: the region's row length
-    Int32 q; // points per region
-
-    explicit RegionIndex(Int32 n) : h(n / 2), q(h * (h + 1)) {}
-    Int32 operator()(Int32 k, Int32 r, Int32 c) const { return q * k + r * h + c; }
-    Int32 Centre() const { return 3 * q; }
-};
-
 // Corners, edges and normal (D repeats C), and the centre: the centre point of the
 // three-quad layout, or a grid point near the middle of the triangle.
 void WriteTriangleResults(BaseContainer& bc, const Vector* points, Int32 pointCount,
@@ -62,10 +46,10 @@ void WriteTriangleResults(BaseContainer& bc, const Vector* points, Int32 pointCo
     Vector centre;
     if (layout.threeQuads)
     {
-        const RegionIndex region(n);
+        const ThreeQuadGridIndex region{n / 2};
         corners[0] = points[0];
-        corners[1] = points[region.q];
-        corners[2] = points[2 * region.q];
+        corners[1] = points[region.Region()];
+        corners[2] = points[2 * region.Region()];
         centre = points[region.Centre()];
     }
     else
@@ -73,7 +57,7 @@ void WriteTriangleResults(BaseContainer& bc, const Vector* points, Int32 pointCo
         corners[0] = points[0];
         corners[1] = points[n];
         corners[2] = points[pointCount - 1];
-        centre = points[TrianglePoint((n - 1) / 2, (n / 2 + 1) / 2, n)];
+        centre = points[TriangleGridIndex{n}((n - 1) / 2, (n / 2 + 1) / 2)];
     }
     WriteCornerResults(bc, corners, kBorderCount);
     bc.SetVector(PATCH_CENTER, centre);
@@ -104,29 +88,10 @@ void FillTriangleUvs(const Vector corners[4], Int32 n, Vector* uv)
     *out = d;
 }
 
-// Rows of one quad region: row j runs from L0 + j * leftStep to R0 + j * rightStep, column c
-// at c/n of the way; columns 0 to lastColumn go to index(j, c).
-template <typename Index>
-void FillRegionRows(const Vector& l0, const Vector& leftStep, const Vector& r0,
-                    const Vector& rightStep, Int32 n, Int32 rows, Int32 lastColumn, Index index,
-                    Vector* uv)
-{
-    Vector left = l0;
-    Vector right = r0;
-    for (Int32 j = 0; j < rows; ++j)
-    {
-        const Vector step = (right - left) / n;
-        Vector p = left;
-        for (Int32 c = 0; c <= lastColumn; ++c, p += step)
-            uv[index(j, c)] = p;
-        left += leftStep;
-        right += rightStep;
-    }
-}
-
 // Region 2 again from UV corner C below its diagonal, so that the three regions meet
 // without a fold; the diagonal takes the mean of both.
-void ReparametriseRegionTwo(const Vector corners[4], Int32 n, const RegionIndex& region, Vector* uv)
+void ReparametriseRegionTwo(const Vector corners[4], Int32 n, const ThreeQuadGridIndex& region,
+                            Vector* uv)
 {
     const Vector& a = corners[0];
     const Vector& b = corners[1];
@@ -159,16 +124,16 @@ void FillThreeQuadUvs(const Vector corners[4], Int32 n, Vector* uv)
     const Vector& b = corners[1];
     const Vector& c = corners[2];
     const Vector& d = corners[3];
-    const RegionIndex region(n);
+    const ThreeQuadGridIndex region{n / 2};
     const Int32 h = region.h;
-    FillRegionRows(
+    FillUvRows(
         a, (d - a) / n, b, (c - b) / n, n, h + 1, h - 1,
         [&](Int32 j, Int32 col) { return region(0, j, col); }, uv);
     // Region 1's last column is the seam that region 2 stores as its last row.
-    FillRegionRows(
+    FillUvRows(
         b, (a - b) / n, c, (d - c) / n, n, h + 1, h,
         [&](Int32 j, Int32 col) { return col < h ? region(1, j, col) : region(2, h, j); }, uv);
-    FillRegionRows(
+    FillUvRows(
         d, (c - d) / n, a, (b - a) / n, n, h, h - 1,
         [&](Int32 j, Int32 col) { return region(2, j, col); }, uv);
     ReparametriseRegionTwo(corners, n, region, uv);
@@ -180,13 +145,10 @@ void FillThreeQuadUvs(const Vector corners[4], Int32 n, Vector* uv)
 PolygonObject* BuildTrianglePatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
                                   BaseThread* thread, Int32& error)
 {
-    BaseContainer& bc = *patch->GetDataInstance();
-    ResetLayoutResults(bc);
-
     PatchSide sides[kBorderCount];
-    if (!ResolveBorders(doc, clone, kBorderCount, sides, error))
+    if (!BeginPatchBuild(doc, patch, clone, kBorderCount, false, sides, error))
         return nullptr;
-    ReadBorderHints(bc, kBorderCount, false, sides);
+    BaseContainer& bc = *patch->GetDataInstance();
 
     const TriangleLayout layout = ReadLayout(patch, bc);
     bc.SetInt32(PATCH_USED_SUBDIV_U, layout.n);
@@ -234,14 +196,6 @@ PolygonObject* BuildTrianglePatch(BaseDocument* doc, BaseObject* patch, BaseObje
         error = TRIANGLE_ERROR_STOPPED;
         return nullptr;
     }
-    if (!AttachUvwTag(mesh.get(), uv.get()))
-    {
-        error = TRIANGLE_ERROR_UVW_TAG;
-        return nullptr;
-    }
-    uv.reset();
-
-    CopyPhong(patch, mesh.get());
-    PublishPatchMesh(bc, mesh.get(), kBorderCount, layout.threeQuads);
-    return mesh.release();
+    return FinishPatchMesh(patch, mesh, uv, kBorderCount, layout.threeQuads, TRIANGLE_ERROR_UVW_TAG,
+                           error);
 }

@@ -1,3 +1,6 @@
+#include "spline_through.h"
+#include "vector_near.h"
+
 #include "corvella/corner_search.h"
 #include "corvella/spline_access.h"
 
@@ -18,9 +21,7 @@ constexpr Float kLimit = 100000.0;
 SplineObject* MakeSpline(const std::vector<Vector>& points, Bool closed = false,
                          SPLINETYPE type = SPLINETYPE::LINEAR, const Vector& offset = Vector())
 {
-    SplineObject* spline = SplineObject::Alloc(static_cast<Int32>(points.size()), type);
-    for (size_t i = 0; i < points.size(); ++i)
-        spline->GetPointW()[i] = points[i];
+    SplineObject* spline = AllocSplineThrough(points, type);
     spline->SetClosed(closed);
     spline->SetMl(Matrix(offset, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
     spline->Message(MSG_UPDATE);
@@ -136,13 +137,6 @@ Float PlainClosestApproach(const Search& s, Float& tA, Float& tB, Vector& midpoi
     }
 }
 
-void ExpectNear(const Vector& actual, const Vector& expected, Float tolerance)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // Where A (the x axis from 0 to 10) crosses B (a vertical line at x = 1.23456789).
 constexpr Float kCrossingX = 1.23456789;
 
@@ -168,7 +162,7 @@ TEST_F(CrossingLines, TouchingSplinesGiveDistanceZeroAtTheTouchPointInGlobalSpac
 {
     const SearchResult r = Search{a_, b_}.Run();
     EXPECT_NEAR(r.distance, 0.0, 1e-4);
-    ExpectNear(r.midpoint, {kCrossingX, 0, 0}, 1e-4);
+    ExpectVectorNear(r.midpoint, {kCrossingX, 0, 0}, 1e-4);
     EXPECT_NEAR(r.tA, kCrossingX / 10.0, 1e-5);
     EXPECT_NEAR(r.tB, 0.5, 1e-5);
 }
@@ -224,7 +218,7 @@ TEST(FindClosestApproach, RangeModeScansAFromA1TowardA0AndTakesBOnceWhenB0Equals
         EXPECT_EQ(r.tA, c.tA) << "a0 " << c.a0 << " a1 " << c.a1;
         EXPECT_EQ(r.tB, 0.5);
         EXPECT_DOUBLE_EQ(r.distance, std::sqrt(2.0));
-        ExpectNear(r.midpoint, {c.tA - 0.5, 0.5, 0}, 1e-12);
+        ExpectVectorNear(r.midpoint, {c.tA - 0.5, 0.5, 0}, 1e-12);
     }
     FreeSpline(a);
     FreeSpline(b);

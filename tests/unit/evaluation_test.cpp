@@ -1,3 +1,8 @@
+#include "host_ptrs.h"
+#include "spline_through.h"
+#include "stand_in_objects.h"
+#include "vector_near.h"
+
 #include "host/evaluation.h"
 #include "host/memory.h"
 #include "host/plugins.h"
@@ -6,12 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -105,46 +105,25 @@ TestSplineGenerator* SplineGenerator(BaseObject* op)
     return op->GetNodeData<TestSplineGenerator>();
 }
 
-struct DocumentDeleter
-{
-    void operator()(BaseDocument* doc) const { BaseDocument::Free(doc); }
-};
-using DocumentPtr = std::unique_ptr<BaseDocument, DocumentDeleter>;
-
-struct ObjectDeleter
-{
-    void operator()(BaseObject* op) const { BaseObject::Free(op); }
-};
-using ObjectPtr = std::unique_ptr<BaseObject, ObjectDeleter>;
-
 Matrix Placement(const Vector& offset, Float angle = 0.0)
 {
     const Float c = std::cos(angle), s = std::sin(angle);
     return Matrix(offset, Vector(c, s, 0.0), Vector(-s, c, 0.0), Vector(0.0, 0.0, 1.0));
 }
 
-void ExpectNear(const Vector& actual, const Vector& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-12);
-    EXPECT_NEAR(actual.y, expected.y, 1e-12);
-    EXPECT_NEAR(actual.z, expected.z, 1e-12);
-}
-
 void ExpectNear(const Matrix& actual, const Matrix& expected)
 {
-    ExpectNear(actual.off, expected.off);
-    ExpectNear(actual.v1, expected.v1);
-    ExpectNear(actual.v2, expected.v2);
-    ExpectNear(actual.v3, expected.v3);
+    ExpectVectorNear(actual.off, expected.off, 1e-12);
+    ExpectVectorNear(actual.v1, expected.v1, 1e-12);
+    ExpectVectorNear(actual.v2, expected.v2, 1e-12);
+    ExpectVectorNear(actual.v3, expected.v3, 1e-12);
 }
 
 SplineObject* NewSpline(const char* name, const std::vector<Vector>& points,
                         SPLINETYPE type = SPLINETYPE::LINEAR)
 {
-    SplineObject* spline = SplineObject::Alloc(static_cast<Int32>(points.size()), type);
+    SplineObject* spline = AllocSplineThrough(points, type);
     spline->SetName(name);
-    for (size_t i = 0; i < points.size(); ++i)
-        spline->GetPointW()[i] = points[i];
     return spline;
 }
 
@@ -213,33 +192,18 @@ class EvaluationTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        // Each test runs in its own process beside the others, so each takes its own folder.
-        std::string pattern =
-            (std::filesystem::path(::testing::TempDir()) / "evaluation-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::create_directories(folder_ / "description");
-        std::filesystem::create_directories(folder_ / "strings_en");
-        std::ofstream(folder_ / "description" / "Otestgen.json") << R"({"elements": []})";
-        std::ofstream(folder_ / "strings_en" / "strings.json") << R"({"strings": {}})";
-        ASSERT_TRUE(resource_.Init(Filename(folder_.string().c_str())));
-        ASSERT_TRUE(RegisterObjectPlugin(kTestGenerator, "Test generator", OBJECT_GENERATOR,
-                                         TestGenerator::Alloc, "Otestgen", nullptr, 0));
-        ASSERT_TRUE(RegisterObjectPlugin(kTestSplineGenerator, "Test spline",
-                                         OBJECT_GENERATOR | OBJECT_ISSPLINE,
-                                         TestSplineGenerator::Alloc, "Otestgen", nullptr, 0));
+        ASSERT_TRUE(types_.IsReady());
+        ASSERT_TRUE(types_.Register(kTestGenerator, "Test generator", OBJECT_GENERATOR,
+                                    TestGenerator::Alloc));
+        ASSERT_TRUE(types_.Register(kTestSplineGenerator, "Test spline",
+                                    OBJECT_GENERATOR | OBJECT_ISSPLINE,
+                                    TestSplineGenerator::Alloc));
     }
 
-    void TearDown() override
-    {
-        ClearPluginRegistry();
-        resource_.Free();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { ClearPluginRegistry(); }
 
   private:
-    std::filesystem::path folder_;
-    GeResource resource_;
+    TestObjectTypes types_{"Otestgen"};
 };
 
 struct ChangeCase

@@ -1,3 +1,6 @@
+#include "spline_through.h"
+#include "vector_near.h"
+
 #include "corvella/corner_search.h"
 #include "corvella/corvella_ids.h"
 #include "corvella/grid.h"
@@ -21,10 +24,7 @@ constexpr Float kInf = std::numeric_limits<Float>::infinity();
 // built so that a build's allocations are its own.
 SplineObject* MakeLine(const std::vector<Vector>& points, Bool closed = false)
 {
-    SplineObject* spline =
-        SplineObject::Alloc(static_cast<Int32>(points.size()), SPLINETYPE::LINEAR);
-    for (size_t i = 0; i < points.size(); ++i)
-        spline->GetPointW()[i] = points[i];
+    SplineObject* spline = AllocSplineThrough(points);
     spline->SetClosed(closed);
     spline->Message(MSG_UPDATE);
     SplineLengthData* length = SplineLengthData::Alloc();
@@ -129,19 +129,6 @@ BaseContainer PatchContainer()
     return bc;
 }
 
-void ExpectNear(const Vector& actual, const Vector& expected, Float tolerance,
-                const char* what = "")
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-
-Bool IsFinite(const Vector& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 Float Thousandths(Int32 n)
 {
     return n * 0.001;
@@ -181,8 +168,8 @@ TEST(BuildQuadGrid, FourStraightBordersGiveTheEvenGrid)
     ASSERT_EQ(r.written, 12);
     for (Int32 j = 0; j <= 3; ++j)
         for (Int32 i = 0; i <= 4; ++i)
-            ExpectNear(r.points[static_cast<size_t>(j * 5 + i)], {2.5 * i, 10.0 / 3.0 * j, 0},
-                       1e-9);
+            ExpectVectorNear(r.points[static_cast<size_t>(j * 5 + i)], {2.5 * i, 10.0 / 3.0 * j, 0},
+                             1e-9);
     for (Int32 k = 0; k < 4; ++k)
     {
         EXPECT_EQ(r.starts[k], 0.0);
@@ -199,7 +186,7 @@ TEST(BuildQuadGrid, OneByOneIsTheFourCornersAndOneQuad)
     ASSERT_EQ(r.written, 1);
     const Vector corners[] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
     for (size_t i = 0; i < 4; ++i)
-        ExpectNear(r.points[i], corners[i], 1e-12);
+        ExpectVectorNear(r.points[i], corners[i], 1e-12);
     EXPECT_EQ(r.polygons[0], CPolygon(0, 1, 3, 2));
 }
 
@@ -266,7 +253,7 @@ TEST(BuildQuadGrid, AStoredRangeThatWrapsThroughZeroIsSearchedFromBelowZero)
     EXPECT_EQ(r.starts[0], Thousandths(-83));
     EXPECT_EQ(r.ends[0], Thousandths(83));
     for (Int32 i = 1; i < 4; ++i)
-        ExpectNear(r.points[static_cast<size_t>(i)], {0.02 + 9.96 * i / 4.0, 0, 0}, 1e-6);
+        ExpectVectorNear(r.points[static_cast<size_t>(i)], {0.02 + 9.96 * i / 4.0, 0, 0}, 1e-6);
 }
 
 TEST(BuildQuadGrid, TheDirectionDecidesWhichWayABorderRunsAroundAClosedSpline)
@@ -379,8 +366,9 @@ TEST(BuildQuadGrid, PlacesBorderPointsByTheSpacingCurve)
     for (Int32 i = 1; i < 5; ++i)
     {
         EXPECT_NE(values[i], i / 5.0);
-        ExpectNear(r.points[static_cast<size_t>(i)], {10.0 * values[i], 0, 0}, 1e-9);
-        ExpectNear(r.points[static_cast<size_t>(12 + i)], {2.0 * i, 10, 0}, 1e-9); // border 2: even
+        ExpectVectorNear(r.points[static_cast<size_t>(i)], {10.0 * values[i], 0, 0}, 1e-9);
+        // border 2: even
+        ExpectVectorNear(r.points[static_cast<size_t>(12 + i)], {2.0 * i, 10, 0}, 1e-9);
     }
 }
 
@@ -393,7 +381,7 @@ TEST(BuildTriangleGrid, ThreeQuadLayoutWithTwoIntervalsIsCornersMiddlesAndCentre
     // Corners 0, 2, 4 (A, B, C); middles of borders 0, 1, 2 at 3, 5, 1; the centre last.
     const Vector expected[] = {{0, 0, 0}, {0, 5, 0}, {10, 0, 0}, {5, 0, 0}, {0, 10, 0}, {5, 5, 0}};
     for (size_t i = 0; i < 6; ++i)
-        ExpectNear(r.points[i], expected[i], 1e-9);
+        ExpectVectorNear(r.points[i], expected[i], 1e-9);
     // The centre from corners c_k and middles m_k alone, as the mean of the three seam ends.
     const Vector c[] = {r.points[0], r.points[2], r.points[4]};
     const Vector m[] = {r.points[3], r.points[5], r.points[1]};
@@ -406,7 +394,7 @@ TEST(BuildTriangleGrid, ThreeQuadLayoutWithTwoIntervalsIsCornersMiddlesAndCentre
                (before + after) * 0.5 * 0.5;
     }
     EXPECT_EQ(r.points[6], sum * 0.3333333333333333);
-    ExpectNear(r.points[6], {10.0 / 3.0, 10.0 / 3.0, 0}, 1e-9);
+    ExpectVectorNear(r.points[6], {10.0 / 3.0, 10.0 / 3.0, 0}, 1e-9);
     EXPECT_EQ(r.polygons[0], CPolygon(0, 3, 6, 1));
     EXPECT_EQ(r.polygons[1], CPolygon(2, 5, 6, 3));
     EXPECT_EQ(r.polygons[2], CPolygon(4, 1, 6, 5));
@@ -418,7 +406,7 @@ TEST(BuildTriangleGrid, ThreeQuadLayoutWithEightIntervalsMeetsAtTheCentrePoint)
     const GridResult r = RunTriangle(borders.sides, nullptr, 8, true);
     ASSERT_EQ(r.written, 48);
     ASSERT_EQ(r.points.size(), 61u);
-    ExpectNear(r.points[60], {10.0 / 3.0, 10.0 / 3.0, 0}, 1e-9);
+    ExpectVectorNear(r.points[60], {10.0 / 3.0, 10.0 / 3.0, 0}, 1e-9);
     std::set<Int32> used;
     Int32 atCentre = 0;
     for (const CPolygon& p : r.polygons)
@@ -465,7 +453,7 @@ TEST(BuildTriangleGrid, TriangleLayoutBlendsSixTermsWithTheFactor0_3333333)
             const Bool border = row == 0 || col == 0 || row + col == n;
             const Vector& p =
                 r.points[static_cast<size_t>(row * (n + 1) - row * (row - 1) / 2 + col)];
-            ExpectNear(p, border ? linear : linear * 0.9999999, 1e-8);
+            ExpectVectorNear(p, border ? linear : linear * 0.9999999, 1e-8);
         }
     }
 }

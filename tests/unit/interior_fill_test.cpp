@@ -1,3 +1,5 @@
+#include "vector_near.h"
+
 #include "corvella/interior_fill.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -44,11 +48,12 @@ Vector Saddle(Float s, Float t)
     return Vector(10 * s, 8 * t + std::sin(3 * s), (s - 0.5) * (t - 0.5) * 6 + std::cos(2 * t));
 }
 
-void ExpectNear(const Vector& actual, const Vector& expected, Float tolerance, Int32 i, Int32 j)
+// Grid node (i, j) as failures name it.
+std::string Node(Int32 i, Int32 j)
 {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "(" << i << ", " << j << ")";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "(" << i << ", " << j << ")";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "(" << i << ", " << j << ")";
+    std::ostringstream node;
+    node << "(" << i << ", " << j << ")";
+    return node.str();
 }
 
 } // namespace
@@ -59,7 +64,7 @@ TEST(FillPatchInterior, APlanarParallelogramGivesTheEvenGrid)
     EXPECT_EQ(grid.Fill(), 12);
     for (Int32 j = 0; j <= grid.v; ++j)
         for (Int32 i = 0; i <= grid.u; ++i)
-            ExpectNear(grid.At(i, j), Parallelogram(i / 4.0, j / 3.0), 1e-12, i, j);
+            ExpectVectorNear(grid.At(i, j), Parallelogram(i / 4.0, j / 3.0), 1e-12, Node(i, j));
 }
 
 TEST(FillPatchInterior, InteriorIsTheBilinearlyBlendedCoonsPatchOfTheBorders)
@@ -83,7 +88,7 @@ TEST(FillPatchInterior, InteriorIsTheBilinearlyBlendedCoonsPatchOfTheBorders)
                 grid.At(i, 0) * (1 - t) + grid.At(i, 4) * t + grid.At(0, j) * (1 - s) +
                 grid.At(5, j) * s -
                 (a * ((1 - s) * (1 - t)) + b * (s * (1 - t)) + c * (s * t) + d * ((1 - s) * t));
-            ExpectNear(grid.At(i, j), coons, 1e-12, i, j);
+            ExpectVectorNear(grid.At(i, j), coons, 1e-12, Node(i, j));
         }
     }
 }

@@ -1,18 +1,12 @@
 // Layers: the switches a node's layer gives it in a document.
+#include "host_ptrs.h"
+
 #include "host/host.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace
 {
-
-struct DocDeleter
-{
-    void operator()(BaseDocument* d) const { BaseDocument::Free(d); }
-};
-using DocPtr = std::unique_ptr<BaseDocument, DocDeleter>;
 
 LayerObject* AddLayer(BaseDocument* doc, const char* name, Bool solo)
 {
@@ -27,7 +21,7 @@ LayerObject* AddLayer(BaseDocument* doc, const char* name, Bool solo)
 
 TEST(Layer, NodesWithoutALayerHaveNoLayerData)
 {
-    DocPtr doc(BaseDocument::Alloc());
+    DocumentPtr doc(BaseDocument::Alloc());
     BaseObject* op = BaseObject::Alloc(Onull);
     doc->InsertObject(op, nullptr, nullptr);
     EXPECT_EQ(op->GetLayerData(doc.get()), nullptr);
@@ -36,7 +30,7 @@ TEST(Layer, NodesWithoutALayerHaveNoLayerData)
 
 TEST(Layer, ANodeReadsItsLayersSwitches)
 {
-    DocPtr doc(BaseDocument::Alloc());
+    DocumentPtr doc(BaseDocument::Alloc());
     BaseObject* op = BaseObject::Alloc(Onull);
     doc->InsertObject(op, nullptr, nullptr);
     LayerObject* layer = doc->AddLayer("walls");
@@ -73,8 +67,8 @@ TEST(Layer, ANodeReadsItsLayersSwitches)
 
 TEST(Layer, ALayerCountsOnlyInItsDocument)
 {
-    DocPtr doc(BaseDocument::Alloc());
-    DocPtr other(BaseDocument::Alloc());
+    DocumentPtr doc(BaseDocument::Alloc());
+    DocumentPtr other(BaseDocument::Alloc());
     BaseObject* op = BaseObject::Alloc(Onull);
     doc->InsertObject(op, nullptr, nullptr);
     op->SetLayerObject(other->AddLayer("elsewhere"));
@@ -90,7 +84,7 @@ TEST(Layer, ALayerCountsOnlyInItsDocument)
 
 TEST(Layer, SoloLayersHideTheOthersUnlessRaw)
 {
-    DocPtr doc(BaseDocument::Alloc());
+    DocumentPtr doc(BaseDocument::Alloc());
     LayerObject* plain = AddLayer(doc.get(), "plain", false);
     LayerObject* solo = AddLayer(doc.get(), "solo", true);
     BaseObject* onPlain = BaseObject::Alloc(Onull);

@@ -1,5 +1,7 @@
 #include "patch_scene.h"
 
+#include "spline_through.h"
+
 #include "corvella/corvella_ids.h"
 #include "corvella/quad_build.h"
 #include "corvella/triangle_build.h"
@@ -17,9 +19,7 @@ PatchSceneTest::PatchSceneTest()
 SplineObject* PatchSceneTest::AddBorder(const std::vector<Vector>& points, SPLINETYPE type,
                                         BaseObject* parent)
 {
-    SplineObject* spline = SplineObject::Alloc(static_cast<Int32>(points.size()), type);
-    for (size_t i = 0; i < points.size(); ++i)
-        spline->GetPointW()[i] = points[i];
+    SplineObject* spline = AllocSplineThrough(points, type);
     spline->Message(MSG_UPDATE);
     BaseObject* under = parent ? parent : patch;
     doc.InsertObject(spline, under, under->GetDownLast());
@@ -131,11 +131,4 @@ Bool PatchSceneTest::AllFinite(const PolygonObject* mesh)
             return false;
     }
     return true;
-}
-
-void ExpectVectorNear(const Vector& actual, const Vector& expected, Float tolerance)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }

@@ -2,30 +2,15 @@
 // the tests of the patch builds and the patch cache.
 #pragma once
 
+#include "host_ptrs.h"
 #include "plugin_folder.h"
+#include "vector_near.h"
 
 #include "host/host.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
-
-struct ObjectDeleter
-{
-    void operator()(BaseObject* op) const { BaseObject::Free(op); }
-};
-using ObjectPtr = std::unique_ptr<BaseObject, ObjectDeleter>;
-
-struct MeshDeleter
-{
-    void operator()(PolygonObject* mesh) const
-    {
-        BaseObject* op = mesh;
-        BaseObject::Free(op);
-    }
-};
-using MeshPtr = std::unique_ptr<PolygonObject, MeshDeleter>;
 
 // Corners of the test patches: a 100 x 100 square in the XY plane; the triangle is A, B, D.
 inline constexpr Vector kCornerA{0, 0, 0};
@@ -70,5 +55,3 @@ class PatchSceneTest : public ::testing::Test
     BaseDocument doc;
     BaseObject* patch = nullptr;
 };
-
-void ExpectVectorNear(const Vector& actual, const Vector& expected, Float tolerance = 1e-9);

@@ -1,3 +1,5 @@
+#include "spline_through.h"
+
 #include "corvella/spline_access.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,7 @@ constexpr Float kNaN = std::numeric_limits<Float>::quiet_NaN();
 
 SplineObject* MakeLinearSpline(const std::vector<Vector>& points)
 {
-    SplineObject* spline =
-        SplineObject::Alloc(static_cast<Int32>(points.size()), SPLINETYPE::LINEAR);
-    for (size_t i = 0; i < points.size(); ++i)
-        spline->GetPointW()[i] = points[i];
+    SplineObject* spline = AllocSplineThrough(points);
     spline->Message(MSG_UPDATE);
     return spline;
 }

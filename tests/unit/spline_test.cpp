@@ -1,3 +1,7 @@
+#include "host_ptrs.h"
+#include "spline_through.h"
+#include "vector_near.h"
+
 #include "host/memory.h"
 #include "host/spline.h"
 
@@ -12,16 +16,6 @@
 namespace
 {
 
-struct SplineDeleter
-{
-    void operator()(SplineObject* spline) const
-    {
-        BaseObject* op = spline;
-        BaseObject::Free(op);
-    }
-};
-using SplinePtr = std::unique_ptr<SplineObject, SplineDeleter>;
-
 struct LengthDeleter
 {
     void operator()(SplineLengthData* data) const { SplineLengthData::Free(data); }
@@ -30,22 +24,16 @@ using LengthPtr = std::unique_ptr<SplineLengthData, LengthDeleter>;
 
 SplinePtr MakeSpline(SPLINETYPE type, const std::vector<Vector>& points, Bool closed = false)
 {
-    SplinePtr spline(SplineObject::Alloc(static_cast<Int32>(points.size()), type));
+    SplinePtr spline(AllocSplineThrough(points, type));
     if (!spline)
         return nullptr;
-    for (size_t i = 0; i < points.size(); ++i)
-        spline->GetPointW()[i] = points[i];
     spline->SetClosed(closed);
     spline->Message(MSG_UPDATE);
     return spline;
 }
 
-void ExpectNear(const Vector& actual, const Vector& expected, Float tolerance = 1e-12)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+// The evaluations' tolerance where a test names none.
+constexpr Float kTolerance = 1e-12;
 
 const std::vector<Vector> kZigzag = {
     {0, 0, 0}, {1, 2, 0}, {3, -1, 1}, {4, 1, 0}, {6, 0, -2},
@@ -88,7 +76,8 @@ TEST(SplineEvaluation, InterpolatingTypesPassThroughEveryControlPoint)
             const Int32 n = static_cast<Int32>(kZigzag.size());
             const Int32 spans = closed ? n : n - 1;
             for (Int32 k = 0; k < n; ++k)
-                ExpectNear(spline->GetSplinePoint(static_cast<Float>(k) / spans), kZigzag[k]);
+                ExpectVectorNear(spline->GetSplinePoint(static_cast<Float>(k) / spans), kZigzag[k],
+                                 kTolerance);
         }
 }
 
@@ -96,10 +85,11 @@ TEST(SplineEvaluation, OpenBSplineRunsFromFirstToLastPointButApproximatesInterio
 {
     const SplinePtr spline = MakeSpline(SPLINETYPE::BSPLINE, kZigzag);
     ASSERT_TRUE(spline);
-    ExpectNear(spline->GetSplinePoint(0.0), kZigzag.front());
-    ExpectNear(spline->GetSplinePoint(1.0), kZigzag.back());
+    ExpectVectorNear(spline->GetSplinePoint(0.0), kZigzag.front(), kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(1.0), kZigzag.back(), kTolerance);
     // At a knot the uniform B-spline sits at (p[k-1] + 4 p[k] + p[k+1]) / 6.
-    ExpectNear(spline->GetSplinePoint(0.25), (kZigzag[0] + kZigzag[1] * 4.0 + kZigzag[2]) / 6.0);
+    ExpectVectorNear(spline->GetSplinePoint(0.25),
+                     (kZigzag[0] + kZigzag[1] * 4.0 + kZigzag[2]) / 6.0, kTolerance);
 }
 
 TEST(SplineEvaluation, EvenlySpacedStraightLineIsLinearInT)
@@ -112,8 +102,8 @@ TEST(SplineEvaluation, EvenlySpacedStraightLineIsLinearInT)
         const SplinePtr spline = MakeSpline(c.type, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
         ASSERT_TRUE(spline);
         for (const Float t : {0.0, 0.1, 0.25, 0.5, 0.8, 1.0})
-            ExpectNear(spline->GetSplinePoint(t), {2 * t, 0, 0});
-        ExpectNear(spline->GetSplineTangent(0.3), {2, 0, 0});
+            ExpectVectorNear(spline->GetSplinePoint(t), {2 * t, 0, 0}, kTolerance);
+        ExpectVectorNear(spline->GetSplineTangent(0.3), {2, 0, 0}, kTolerance);
     }
 }
 
@@ -124,11 +114,11 @@ TEST(SplineEvaluation, ClosedSplinesArePeriodic)
         SCOPED_TRACE(c.name);
         const SplinePtr spline = MakeSpline(c.type, kZigzag, true);
         ASSERT_TRUE(spline);
-        ExpectNear(spline->GetSplinePoint(1.0), spline->GetSplinePoint(0.0));
+        ExpectVectorNear(spline->GetSplinePoint(1.0), spline->GetSplinePoint(0.0), kTolerance);
         if (c.type != SPLINETYPE::LINEAR) // the others turn smoothly through the first point
-            ExpectNear(spline->GetSplineTangent(1.0), spline->GetSplineTangent(0.0), 1e-9);
+            ExpectVectorNear(spline->GetSplineTangent(1.0), spline->GetSplineTangent(0.0), 1e-9);
         if (c.type != SPLINETYPE::BSPLINE)
-            ExpectNear(spline->GetSplinePoint(1.0), kZigzag.front());
+            ExpectVectorNear(spline->GetSplinePoint(1.0), kZigzag.front(), kTolerance);
     }
 }
 
@@ -137,7 +127,7 @@ TEST(SplineEvaluation, ClosedLinearSplineUsesTheClosingSpan)
     const SplinePtr spline =
         MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
     ASSERT_TRUE(spline);
-    ExpectNear(spline->GetSplinePoint(0.875), {0, 0.5, 0});
+    ExpectVectorNear(spline->GetSplinePoint(0.875), {0, 0.5, 0}, kTolerance);
 }
 
 TEST(SplineEvaluation, BezierSpansFollowTheirTangents)
@@ -152,10 +142,10 @@ TEST(SplineEvaluation, BezierSpansFollowTheirTangents)
     spline->Message(MSG_UPDATE);
     for (const Float u : {0.0, 0.3, 0.5, 0.9, 1.0})
     {
-        ExpectNear(spline->GetSplinePoint(0.5 * u),
-                   CubicBezier({0, 0, 0}, {1, 2, 0}, {3, 1, 0}, {4, 0, 0}, u));
-        ExpectNear(spline->GetSplinePoint(0.5 + 0.5 * u),
-                   CubicBezier({4, 0, 0}, {5, 0, 1}, {4, 2, 0}, {4, 4, 0}, u));
+        ExpectVectorNear(spline->GetSplinePoint(0.5 * u),
+                         CubicBezier({0, 0, 0}, {1, 2, 0}, {3, 1, 0}, {4, 0, 0}, u), kTolerance);
+        ExpectVectorNear(spline->GetSplinePoint(0.5 + 0.5 * u),
+                         CubicBezier({4, 0, 0}, {5, 0, 1}, {4, 2, 0}, {4, 4, 0}, u), kTolerance);
     }
 }
 
@@ -185,12 +175,13 @@ TEST(SplineEvaluation, SegmentsUseTheirOwnPoints)
     spline->Message(MSG_UPDATE);
     EXPECT_EQ(spline->GetTagDataCount(Tsegment), 2);
 
-    ExpectNear(spline->GetSplinePoint(1.0, 0), {2, 0, 0});
-    ExpectNear(spline->GetSplinePoint(0.0, 1), {0, 5, 0});
-    ExpectNear(spline->GetSplinePoint(0.5, 1), {1, 6, 0});
-    ExpectNear(spline->GetSplinePoint(0.875, 1), {0.5, 6, 0}); // its own closing span
-    ExpectNear(spline->GetSplinePoint(0.5, 2), {});
-    ExpectNear(spline->GetSplinePoint(0.5, -1), {});
+    ExpectVectorNear(spline->GetSplinePoint(1.0, 0), {2, 0, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.0, 1), {0, 5, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 1), {1, 6, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.875, 1), {0.5, 6, 0},
+                     kTolerance); // its own closing span
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 2), {}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, -1), {}, kTolerance);
 }
 
 TEST(SplineEvaluation, SegmentRecordsClaimingTooManyPointsAreCutShort)
@@ -202,9 +193,9 @@ TEST(SplineEvaluation, SegmentRecordsClaimingTooManyPointsAreCutShort)
     spline->GetSegmentW()[1] = {50, false};
     spline->GetSegmentW()[2] = {-4, false};
     spline->Message(MSG_UPDATE);
-    ExpectNear(spline->GetSplinePoint(0.5, 0), {0.5, 0, 0});
-    ExpectNear(spline->GetSplinePoint(0.5, 1), {2, 0, 0});
-    ExpectNear(spline->GetSplinePoint(0.5, 2), {});
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 0), {0.5, 0, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 1), {2, 0, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 2), {}, kTolerance);
 }
 
 TEST(SplineEvaluation, DegenerateInputsGiveDefinedPoints)
@@ -215,14 +206,15 @@ TEST(SplineEvaluation, DegenerateInputsGiveDefinedPoints)
     ASSERT_TRUE(empty && single && line);
     const Float nan = std::numeric_limits<Float>::quiet_NaN();
 
-    ExpectNear(empty->GetSplinePoint(0.5), {});
-    ExpectNear(empty->GetSplineTangent(0.5), {});
-    ExpectNear(single->GetSplinePoint(0.7), {1, 2, 3});
-    ExpectNear(single->GetSplineTangent(0.7), {});
-    ExpectNear(line->GetSplinePoint(nan), {0, 0, 0});
-    ExpectNear(line->GetSplinePoint(-3.0), {0, 0, 0});
-    ExpectNear(line->GetSplinePoint(7.0), {2, 0, 0});
-    ExpectNear(line->GetSplinePoint(std::numeric_limits<Float>::infinity()), {2, 0, 0});
+    ExpectVectorNear(empty->GetSplinePoint(0.5), {}, kTolerance);
+    ExpectVectorNear(empty->GetSplineTangent(0.5), {}, kTolerance);
+    ExpectVectorNear(single->GetSplinePoint(0.7), {1, 2, 3}, kTolerance);
+    ExpectVectorNear(single->GetSplineTangent(0.7), {}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(nan), {0, 0, 0}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(-3.0), {0, 0, 0}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(7.0), {2, 0, 0}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(std::numeric_limits<Float>::infinity()), {2, 0, 0},
+                     kTolerance);
 }
 
 TEST(SplineEvaluation, GivenPointsReplaceTheControlPoints)
@@ -230,25 +222,25 @@ TEST(SplineEvaluation, GivenPointsReplaceTheControlPoints)
     const SplinePtr spline = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {2, 0, 0}});
     ASSERT_TRUE(spline);
     const Vector moved[] = {{0, 0, 0}, {0, 4, 0}};
-    ExpectNear(spline->GetSplinePoint(0.5, 0, moved), {0, 2, 0});
-    ExpectNear(spline->GetSplinePoint(0.5), {1, 0, 0});
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 0, moved), {0, 2, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 0, 0}, kTolerance);
 }
 
 TEST(SplineEvaluation, ChangesReachTheNextEvaluation)
 {
     const SplinePtr spline = MakeSpline(SPLINETYPE::CUBIC, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     ASSERT_TRUE(spline);
-    ExpectNear(spline->GetSplinePoint(0.5), {1, 0, 0});
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 0, 0}, kTolerance);
 
     spline->GetPointW()[1] = {1, 3, 0};
     spline->Message(MSG_UPDATE);
-    ExpectNear(spline->GetSplinePoint(0.5), {1, 3, 0});
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 3, 0}, kTolerance);
 
     spline->SetInterpolationType(SPLINETYPE::LINEAR);
-    ExpectNear(spline->GetSplinePoint(0.25), {0.5, 1.5, 0});
+    ExpectVectorNear(spline->GetSplinePoint(0.25), {0.5, 1.5, 0}, kTolerance);
 
     spline->SetClosed(true);
-    ExpectNear(spline->GetSplinePoint(5.0 / 6.0), {1, 0, 0});
+    ExpectVectorNear(spline->GetSplinePoint(5.0 / 6.0), {1, 0, 0}, kTolerance);
 }
 
 TEST(SplineEvaluation, EvaluatesWithoutItsCacheWhenMemoryIsShort)
@@ -261,7 +253,7 @@ TEST(SplineEvaluation, EvaluatesWithoutItsCacheWhenMemoryIsShort)
         SCOPED_TRACE(failAt);
         spline->Message(MSG_UPDATE);
         HostFailAllocationAt(failAt);
-        ExpectNear(spline->GetSplinePoint(0.6), expected);
+        ExpectVectorNear(spline->GetSplinePoint(0.6), expected, kTolerance);
         HostFailAllocationAt(0);
     }
 }
@@ -274,10 +266,10 @@ TEST(SplineObjectData, ResizeKeepsPointsAndTangentsAndZeroesNewOnes)
     ASSERT_TRUE(spline->ResizeObject(4, 0));
     EXPECT_EQ(spline->GetPointCount(), 4);
     EXPECT_EQ(spline->GetTagDataCount(Tsegment), 0);
-    ExpectNear(spline->GetPointR()[1], {2, 2, 2});
-    ExpectNear(spline->GetTangentR()[1].vl, {0, 1, 0});
-    ExpectNear(spline->GetPointR()[3], {});
-    ExpectNear(spline->GetTangentR()[3].vr, {});
+    ExpectVectorNear(spline->GetPointR()[1], {2, 2, 2}, kTolerance);
+    ExpectVectorNear(spline->GetTangentR()[1].vl, {0, 1, 0}, kTolerance);
+    ExpectVectorNear(spline->GetPointR()[3], {}, kTolerance);
+    ExpectVectorNear(spline->GetTangentR()[3].vr, {}, kTolerance);
 
     EXPECT_FALSE(spline->ResizeObject(-1, 0));
     EXPECT_FALSE(spline->ResizeObject(4, -2));
@@ -311,9 +303,9 @@ TEST(SplineObjectData, IsASplineAndClonesWithTangentsAndSegments)
     EXPECT_TRUE(copy->IsClosed());
     EXPECT_EQ(copy->GetTagDataCount(Tpoint), 3);
     EXPECT_EQ(copy->GetTagDataCount(Tsegment), 1);
-    ExpectNear(copy->GetTangentR()[0].vr, {1, 1, 0});
+    ExpectVectorNear(copy->GetTangentR()[0].vr, {1, 1, 0}, kTolerance);
     for (const Float t : {0.1, 0.5, 0.95})
-        ExpectNear(copy->GetSplinePoint(t), spline->GetSplinePoint(t));
+        ExpectVectorNear(copy->GetSplinePoint(t), spline->GetSplinePoint(t), kTolerance);
 }
 
 TEST(SplineLength, MeasuresLengths)
@@ -370,13 +362,13 @@ TEST(SplineLength, MapsUniformToNaturalParameters)
     const LengthPtr data(SplineLengthData::Alloc());
     ASSERT_TRUE(spline && data && data->Init(spline.get()));
 
-    ExpectNear(spline->GetSplinePoint(0.5), {1, 0, 0});
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 0, 0}, kTolerance);
     EXPECT_NEAR(data->UniformToNatural(0.1), 0.5, 1e-12);
     EXPECT_NEAR(data->NaturalToUniform(0.5), 0.1, 1e-12);
     for (const Float u : {0.05, 0.3, 0.77, 0.9999})
     {
         SCOPED_TRACE(u);
-        ExpectNear(spline->GetSplinePoint(data->UniformToNatural(u)), {10 * u, 0, 0}, 1e-9);
+        ExpectVectorNear(spline->GetSplinePoint(data->UniformToNatural(u)), {10 * u, 0, 0}, 1e-9);
         EXPECT_NEAR(data->NaturalToUniform(data->UniformToNatural(u)), u, 1e-12);
     }
 

@@ -1,5 +1,42 @@
 #include "stand_in_objects.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+TestObjectTypes::TestObjectTypes(const char* description) : description_(description)
+{
+    std::string pattern = (fs::path(::testing::TempDir()) / "corvella-types-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return;
+    folder_ = pattern;
+    std::error_code ec;
+    fs::create_directories(folder_ / "description", ec);
+    fs::create_directories(folder_ / "strings_en", ec);
+    std::ofstream(folder_ / "description" / (std::string(description) + ".json"))
+        << R"({"elements": []})";
+    std::ofstream(folder_ / "strings_en" / "strings.json") << R"({"strings": {}})";
+    resource_.Init(Filename(String(folder_.string())));
+}
+
+TestObjectTypes::~TestObjectTypes()
+{
+    resource_.Free();
+    if (folder_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+Bool TestObjectTypes::Register(Int32 id, const char* name, Int32 info, DataAllocator* alloc) const
+{
+    return IsReady() && RegisterObjectPlugin(id, name, info, alloc, description_, nullptr, 0);
+}
+
 namespace
 {
 class PlainObject : public ObjectData
@@ -11,15 +48,6 @@ class PlainObject : public ObjectData
 
 StandInObjects::StandInObjects(std::initializer_list<Int32> ids)
 {
-    folder_.WriteFile("standin/strings_en/strings.json", R"({"strings": {}})");
-    folder_.WriteFile("standin/description/Ostandin.json", R"({"elements": []})");
-    resource_.Init(Filename(String((folder_.Path() / "standin").string())));
     for (Int32 id : ids)
-        RegisterObjectPlugin(id, "stand-in", OBJECT_GENERATOR, PlainObject::Alloc, "Ostandin",
-                             nullptr, 0);
-}
-
-StandInObjects::~StandInObjects()
-{
-    resource_.Free();
+        types_.Register(id, "stand-in", OBJECT_GENERATOR, PlainObject::Alloc);
 }

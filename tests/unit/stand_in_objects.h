@@ -1,19 +1,42 @@
-// Object types that later parts of the plug-in register (MultiPatch, SplineCage), registered
-// here as plain objects so tests can build scenes with them.
+// Object types that tests register themselves, and the object types that later parts of the
+// plug-in register (MultiPatch, SplineCage), registered here as plain objects so tests can
+// build scenes with them.
 #pragma once
 
 #include "host/host.h"
 
-#include "plugin_folder.h"
+#include <filesystem>
+#include <initializer_list>
+
+// A throwaway resource folder with one empty description, set up among the host's resources,
+// under which tests register object types of their own. Each instance takes a folder of its
+// own, as tests run in processes side by side. The registrations outlive it: the registry is
+// cleared by whoever owns it.
+class TestObjectTypes
+{
+  public:
+    explicit TestObjectTypes(const char* description);
+    ~TestObjectTypes();
+    TestObjectTypes(const TestObjectTypes&) = delete;
+    TestObjectTypes& operator=(const TestObjectTypes&) = delete;
+
+    // Whether the folder and its resource were set up.
+    Bool IsReady() const { return resource_.IsInitialized(); }
+    // Registers id as an object type that alloc makes, with the empty description.
+    Bool Register(Int32 id, const char* name, Int32 info, DataAllocator* alloc) const;
+
+  private:
+    std::filesystem::path folder_;
+    String description_;
+    GeResource resource_;
+};
 
 class StandInObjects
 {
   public:
     // Registers the given plug-in ids as plain objects (needs no running plug-in).
     explicit StandInObjects(std::initializer_list<Int32> ids);
-    ~StandInObjects();
 
   private:
-    TestPluginFolder folder_;
-    GeResource resource_;
+    TestObjectTypes types_{"Ostandin"};
 };

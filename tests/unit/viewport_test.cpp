@@ -1,13 +1,12 @@
 // The stand-in host's viewport: camera projection, drawing into the frame and the log, the
 // draw pass over a document, and handle detection and dragging.
-#include "plugin_folder.h"
+#include "host_ptrs.h"
+#include "stand_in_objects.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
-#include <memory>
 
 namespace
 {
@@ -58,16 +57,6 @@ Int32 CountPixels(const BaseDraw& bd, const Vector& color)
             count += bd.GetFrame().GetPixel(x, y) == packed;
     return count;
 }
-
-struct MeshDeleter
-{
-    void operator()(PolygonObject* op) const
-    {
-        BaseObject* base = op;
-        BaseObject::Free(base);
-    }
-};
-using MeshPtr = std::unique_ptr<PolygonObject, MeshDeleter>;
 
 // A square of side 2 * half in the plane z = 0 of its matrix, as one quad.
 MeshPtr Square(Float half, const Matrix& mg)
@@ -512,11 +501,8 @@ class ViewportHandleTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        folder_.WriteFile("viewport/strings_en/strings.json", R"({"strings": {}})");
-        folder_.WriteFile("viewport/description/Ohandle.json", R"({"elements": []})");
-        ASSERT_TRUE(resource_.Init(Filename(String((folder_.Path() / "viewport").string()))));
-        ASSERT_TRUE(RegisterObjectPlugin(kHandleObject, "handle", 0, HandleObject::Alloc, "Ohandle",
-                                         nullptr, 0));
+        ASSERT_TRUE(types_.IsReady());
+        ASSERT_TRUE(types_.Register(kHandleObject, "handle", 0, HandleObject::Alloc));
         g_handles = {};
         object = BaseObject::Alloc(kHandleObject);
         ASSERT_NE(object, nullptr);
@@ -530,7 +516,6 @@ class ViewportHandleTest : public ::testing::Test
     {
         doc.reset();
         ClearPluginRegistry();
-        resource_.Free();
     }
 
     Vector HandlePosition() const
@@ -538,17 +523,12 @@ class ViewportHandleTest : public ::testing::Test
         return object->GetMg() * object->GetDataInstance()->GetVector(kHandlePosition);
     }
 
-    struct DocDeleter
-    {
-        void operator()(BaseDocument* d) const { BaseDocument::Free(d); }
-    };
-    std::unique_ptr<BaseDocument, DocDeleter> doc{BaseDocument::Alloc()};
+    DocumentPtr doc{BaseDocument::Alloc()};
     BaseDraw bd{320, 200};
     BaseObject* object = nullptr;
 
   private:
-    TestPluginFolder folder_;
-    GeResource resource_;
+    TestObjectTypes types_{"Ohandle"};
 };
 
 } // namespace
@@ -697,19 +677,12 @@ class ViewportDrawPassTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        folder_.WriteFile("pass/strings_en/strings.json", R"({"strings": {}})");
-        folder_.WriteFile("pass/description/Osquare.json", R"({"elements": []})");
-        ASSERT_TRUE(resource_.Init(Filename(String((folder_.Path() / "pass").string()))));
-        ASSERT_TRUE(RegisterObjectPlugin(kSquareGenerator, "square",
-                                         OBJECT_GENERATOR | OBJECT_INPUT, SquareGenerator::Alloc,
-                                         "Osquare", nullptr, 0));
+        ASSERT_TRUE(types_.IsReady());
+        ASSERT_TRUE(types_.Register(kSquareGenerator, "square", OBJECT_GENERATOR | OBJECT_INPUT,
+                                    SquareGenerator::Alloc));
         ASSERT_TRUE(bd.SetOrthographic(PROJECTION_FRONT, Vector(), 2.0));
     }
-    void TearDown() override
-    {
-        ClearPluginRegistry();
-        resource_.Free();
-    }
+    void TearDown() override { ClearPluginRegistry(); }
 
     // A red square of half side 40 under parent (null: top level).
     BaseObject* AddRedSquare(BaseDocument* doc, BaseObject* parent)
@@ -729,16 +702,10 @@ class ViewportDrawPassTest : public ::testing::Test
         return c.x > c.y && c.x > c.z ? 'r' : (c.z > c.x && c.z > c.y ? 'b' : 'g');
     }
 
-    struct DocDeleter
-    {
-        void operator()(BaseDocument* d) const { BaseDocument::Free(d); }
-    };
-    using DocPtr = std::unique_ptr<BaseDocument, DocDeleter>;
     BaseDraw bd{320, 200};
 
   private:
-    TestPluginFolder folder_;
-    GeResource resource_;
+    TestObjectTypes types_{"Osquare"};
 };
 
 } // namespace
@@ -781,7 +748,7 @@ TEST_F(ViewportDrawPassTest, DrawsWhatIsVisible)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocPtr doc(BaseDocument::Alloc());
+        DocumentPtr doc(BaseDocument::Alloc());
         BaseObject* parent = BaseObject::Alloc(Onull);
         doc->InsertObject(parent, nullptr, nullptr);
         BaseObject* square = AddRedSquare(doc.get(), parent);
@@ -793,7 +760,7 @@ TEST_F(ViewportDrawPassTest, DrawsWhatIsVisible)
 
 TEST_F(ViewportDrawPassTest, AnInstanceShowsItsLinkInItsPlace)
 {
-    DocPtr doc(BaseDocument::Alloc());
+    DocumentPtr doc(BaseDocument::Alloc());
     BaseObject* square = AddRedSquare(doc.get(), nullptr);
     square->SetEditorMode(MODE_OFF);
     BaseObject* instance = BaseObject::Alloc(Oinstance);
@@ -829,7 +796,7 @@ TEST_F(ViewportDrawPassTest, AWorkingGeneratorShowsItsCacheForItsInputs)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DocPtr doc(BaseDocument::Alloc());
+        DocumentPtr doc(BaseDocument::Alloc());
         BaseObject* generator = BaseObject::Alloc(kSquareGenerator);
         ASSERT_NE(generator, nullptr);
         doc->InsertObject(generator, nullptr, nullptr);

@@ -19,7 +19,7 @@ Vector UnpackColor(UInt32 argb);
 class FrameBuffer
 {
   public:
-    // The largest side a buffer may have.
+    // The largest side a buffer, a view or a loaded image may have.
     static constexpr Int32 kMaxSide = 16384;
 
     // A screen-space corner: view pixel position and depth key.

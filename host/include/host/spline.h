@@ -80,7 +80,7 @@ class SplineObject : public PointObject
     friend class HostObjectFactory;
     friend class SplineLengthData;
     // The evaluator of the current points, rebuilt when the data dirty count moved; it also
-    // remembers the last length table measured from them.
+    // remembers the last length table measured from them. Null when memory is short.
     SplineEvaluator* Evaluator() const;
 
     Tangent* tangents_ = nullptr;

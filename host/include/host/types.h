@@ -75,6 +75,11 @@ constexpr Vector Cross(const Vector& a, const Vector& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+// Whether no component is infinite or NaN.
+inline Bool IsFinite(const Vector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // An affine transform: p' = off + v1 * p.x + v2 * p.y + v3 * p.z.
 struct Matrix

@@ -59,7 +59,8 @@ class BaseView
 
     Int32 GetWidth() const { return width_; }
     Int32 GetHeight() const { return height_; }
-    // Changes the view size; false (nothing changed) for a side below 1 or above 16384.
+    // Changes the view size; false (nothing changed) for a side below 1 or above
+    // FrameBuffer::kMaxSide.
     virtual Bool SetViewSize(Int32 width, Int32 height);
 
     // Switches to perspective. False (nothing changed) for a singular or non-finite camera
@@ -103,8 +104,9 @@ class BaseView
     Vector CameraToView(const Vector& c) const;
 
   private:
-    // Pixels per camera-space unit at depth 1 (perspective) or at any depth (side view).
-    Float PixelScale() const;
+    // Pixels per camera-space unit at depth 1 (perspective) or at any depth (side view), for
+    // the current size and projection.
+    Float MeasurePixelScale() const;
 
     Int32 width_ = kDefaultWidth, height_ = kDefaultHeight;
     Int32 projection_ = PROJECTION_PERSPECTIVE;
@@ -112,4 +114,5 @@ class BaseView
     Matrix inverseCamera_;
     Float fieldOfView_ = 0.0;
     Float scale_ = 1.0;
+    Float pixelScale_ = 1.0; // MeasurePixelScale() of the current settings
 };

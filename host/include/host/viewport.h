@@ -197,7 +197,6 @@ class BaseDraw : public BaseView
     std::vector<DrawCall> log_;
     Matrix matrix_;
     Vector pen_{1.0, 1.0, 1.0};
-    Bool stripOpen_ = false;
     Vector stripPoint_, stripColor_; // the strip's last point, in camera space
     Bool stripHasPoint_ = false;
     std::unordered_map<UInt64, Int32> highlights_; // object serial -> handle
