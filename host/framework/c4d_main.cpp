@@ -1,4 +1,6 @@
-#include "host/plugin_entry.h"
+#include "host/plugins/plugin_entry.h"
+
+#include "host/resources/bitmap.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "handle_drags.h"
 
-#include "host/draw_pass.h"
+#include "host/viewport/draw_pass.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "json_values.h"
 #include "name_index.h"
 
-#include "host/viewport.h"
+#include "host/viewport/viewport.h"
 
 #include <string>
 #include <vector>

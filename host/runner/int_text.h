@@ -1,7 +1,7 @@
 // Integers written as text, as command-line values and parameter ids are.
 #pragma once
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 #include <string_view>
 

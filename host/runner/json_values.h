@@ -4,7 +4,7 @@
 
 #include "scene_error.h"
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 #include <nlohmann/json.hpp>
 

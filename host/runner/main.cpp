@@ -10,9 +10,10 @@
 #include "scene_bounds.h"
 #include "scene_reader.h"
 
-#include "host/draw_pass.h"
-#include "host/evaluation.h"
-#include "host/plugins.h"
+#include "host/evaluation/evaluation.h"
+#include "host/gui/console.h"
+#include "host/plugins/plugins.h"
+#include "host/viewport/draw_pass.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // active objects, --params), so a name must pick exactly one object to be usable.
 #pragma once
 
-#include "host/document.h"
+#include "host/scene/document.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // The generators' polygon caches as one Wavefront OBJ file, for --obj.
 #pragma once
 
-#include "host/document.h"
+#include "host/scene/document.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "int_text.h"
 
-#include "host/framebuffer.h"
-#include "host/general.h"
+#include "host/core/system.h"
+#include "host/viewport/framebuffer.h"
 
 #include <string_view>
 

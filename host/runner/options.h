@@ -3,7 +3,7 @@
 
 #include "handle_drags.h"
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 #include <string>
 #include <vector>

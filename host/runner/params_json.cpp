@@ -1,7 +1,7 @@
 #include "params_json.h"
 
-#include "host/plugins.h"
-#include "host/splinedata.h"
+#include "host/data/splinedata.h"
+#include "host/plugins/plugins.h"
 
 namespace
 {

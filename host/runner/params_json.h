@@ -3,7 +3,7 @@
 
 #include "json_values.h"
 
-#include "host/document.h"
+#include "host/scene/document.h"
 
 // The container of op as one JSON object, id -> value in storage order: integers and floats
 // as numbers (full precision), integers the description declares Bool as true/false,

@@ -1,6 +1,6 @@
 #include "plugin_loader.h"
 
-#include "host/plugins.h"
+#include "host/plugins/plugins.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // Loading a plug-in folder and driving its entry as the host does.
 #pragma once
 
-#include "host/plugin_entry.h"
+#include "host/plugins/plugin_entry.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The extent of what a document shows, for framing a view on it.
 #pragma once
 
-#include "host/document.h"
+#include "host/scene/document.h"
 
 struct SceneBounds
 {

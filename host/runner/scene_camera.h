@@ -5,7 +5,7 @@
 #include "json_values.h"
 #include "scene_bounds.h"
 
-#include "host/viewport.h"
+#include "host/viewport/viewport.h"
 
 #include <optional>
 

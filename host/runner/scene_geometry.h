@@ -3,7 +3,7 @@
 
 #include "json_values.h"
 
-#include "host/spline.h"
+#include "host/splines/spline.h"
 
 // Reads "points" (required, [[x, y, z], ...], may be empty), "tangents" (one [vl, vr] pair
 // per point), "interpolation" (linear, cubic, akima, bspline, bezier), "closed" and

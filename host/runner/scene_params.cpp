@@ -2,8 +2,8 @@
 
 #include "int_text.h"
 
-#include "host/plugins.h"
-#include "host/splinedata.h"
+#include "host/data/splinedata.h"
+#include "host/plugins/plugins.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "json_values.h"
 
-#include "host/object.h"
+#include "host/scene/object.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "scene_geometry.h"
 #include "scene_params.h"
 
-#include "host/plugins.h"
+#include "host/plugins/plugins.h"
 
 #include <fstream>
 #include <iterator>

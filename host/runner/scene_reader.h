@@ -5,7 +5,7 @@
 #include "scene_camera.h"
 #include "scene_error.h"
 
-#include "host/document.h"
+#include "host/scene/document.h"
 
 #include <memory>
 #include <string>

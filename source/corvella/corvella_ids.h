@@ -2,7 +2,7 @@
 // MultiPatch and the creation tools, so they never change.
 #pragma once
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 enum : Int32
 {

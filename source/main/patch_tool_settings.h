@@ -3,7 +3,7 @@
 // written at start-up and later only by the select tool's dialog.
 #pragma once
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 struct PatchToolSettings
 {

@@ -2,7 +2,7 @@
 // they never change.
 #pragma once
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 enum : Int32
 {

@@ -1,7 +1,7 @@
 // Ids of the string resources in res/strings_*/strings.json.
 #pragma once
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 enum : Int32
 {

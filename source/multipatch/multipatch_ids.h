@@ -2,7 +2,7 @@
 // user's documents and read by the patch objects below a MultiPatch, so they never change.
 #pragma once
 
-#include "host/types.h"
+#include "host/core/types.h"
 
 enum : Int32
 {

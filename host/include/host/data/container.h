@@ -1,0 +1,67 @@
+// BaseContainer: an ordered list of id -> value. Reads of an absent id answer the default
+// the caller gives.
+#pragma once
+
+#include "host/data/gedata.h"
+
+#include <utility>
+#include <vector>
+
+class BaseDocument;
+class BaseObject;
+
+class BaseContainer
+{
+  public:
+    BaseContainer() = default;
+    explicit BaseContainer(Int32 id) : id_(id) {}
+
+    Int32 GetId() const { return id_; }
+    void SetId(Int32 id) { id_ = id; }
+
+    Int32 GetInt32(Int32 id, Int32 def = 0) const;
+    bool GetBool(Int32 id, bool def = false) const;
+    Float GetFloat(Int32 id, Float def = 0.0) const;
+    Vector GetVector(Int32 id, const Vector& def = Vector()) const;
+    Matrix GetMatrix(Int32 id, const Matrix& def = Matrix()) const;
+    String GetString(Int32 id, const String& def = String()) const;
+    BaseContainer GetContainer(Int32 id) const;
+    // The object a link value under id points to, resolved in doc; null without a document,
+    // without a link or when the target is not in doc.
+    BaseObject* GetObjectLink(Int32 id, const BaseDocument* doc) const;
+    // The stored value, or null when the id is absent.
+    const GeData* GetDataPointer(Int32 id) const;
+    GeData* GetDataPointerW(Int32 id);
+    GeData GetData(Int32 id) const;
+    bool Contains(Int32 id) const { return GetDataPointer(id) != nullptr; }
+
+    void SetInt32(Int32 id, Int32 v) { SetData(id, GeData(v)); }
+    void SetBool(Int32 id, bool v) { SetData(id, GeData(v)); }
+    void SetFloat(Int32 id, Float v) { SetData(id, GeData(v)); }
+    void SetVector(Int32 id, const Vector& v) { SetData(id, GeData(v)); }
+    void SetMatrix(Int32 id, const Matrix& v) { SetData(id, GeData(v)); }
+    void SetString(Int32 id, const String& v) { SetData(id, GeData(v)); }
+    void SetContainer(Int32 id, const BaseContainer& v) { SetData(id, GeData(v)); }
+    void SetLink(Int32 id, BaseList2D* target);
+    void SetData(Int32 id, const GeData& v);
+    void SetData(Int32 id, GeData&& v);
+    bool RemoveData(Int32 id);
+    void FlushAll() { entries_.clear(); }
+
+    // Reads the Float under id (default 0), raises it to min, lowers it to max, stores it.
+    void ClampFloat(Int32 id, Float min, Float max);
+    // Copies every entry of other into this container, replacing equal ids.
+    void MergeContainer(const BaseContainer& other);
+
+    Int32 GetCount() const { return static_cast<Int32>(entries_.size()); }
+    // Entry i in storage order: its id and value.
+    Int32 GetIndexId(Int32 i) const { return entries_[static_cast<size_t>(i)].first; }
+    const GeData& GetIndexData(Int32 i) const { return entries_[static_cast<size_t>(i)].second; }
+
+    bool operator==(const BaseContainer& b) const { return id_ == b.id_ && entries_ == b.entries_; }
+    bool operator!=(const BaseContainer& b) const { return !(*this == b); }
+
+  private:
+    Int32 id_ = 0;
+    std::vector<std::pair<Int32, GeData>> entries_;
+};

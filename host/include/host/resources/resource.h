@@ -1,0 +1,103 @@
+// Resources of a plug-in folder: strings per language, descriptions, bitmaps.
+//
+// The resource folder ("res") holds:
+//   strings_<language>/strings.json   {"strings": {"<id>": "<text>", ...}}
+//   description/<name>.json           {"id": <plug-in id>, "elements": [ ... ]}
+//   icons, as TIFF files
+// docs/resources.md describes the files.
+#pragma once
+
+#include "host/core/descid.h"
+#include "host/core/filename.h"
+#include "host/data/container.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+enum : Int32
+{
+    // Element data types of descriptions.
+    DTYPE_NONE = 0,
+    DTYPE_GROUP = 1,
+    DTYPE_SEPARATOR = 2,
+    DTYPE_BUTTON = 8,
+    DTYPE_LONG = 15,
+    DTYPE_REAL = 19,
+    DTYPE_VECTOR = 23,
+    DTYPE_STRING = 130,
+    DTYPE_BASELISTLINK = 133,
+    DTYPE_BOOL = 400006001,
+
+    // Keys of an element's settings container.
+    DESC_NAME = 1,
+    DESC_SHORT_NAME = 2,
+    DESC_MIN = 5,
+    DESC_MAX = 6,
+    DESC_STEP = 9,
+    DESC_ANIMATE = 10,
+    DESC_UNIT = 12,
+    DESC_CUSTOMGUI = 21,
+    DESC_HIDE = 26,
+    DESC_SCALEH = 30,
+    DESC_DTYPE = 40, // Int32: the element's data type (DTYPE_* or a custom type id)
+    DESC_DEFAULT = 41,
+};
+
+// A parameter description: the elements shown for an object, each with its settings.
+class Description
+{
+  public:
+    struct Element
+    {
+        DescID id;
+        BaseContainer settings;
+        DescID group;
+    };
+
+    // Replaces the elements by those registered for plug-in id; false when there are none.
+    Bool LoadDescription(Int32 id);
+    // The settings of an element, or null when it is not described.
+    BaseContainer* GetParameterI(const DescID& id);
+    const BaseContainer* GetParameterI(const DescID& id) const;
+    // Adds (or replaces) an element in group; false when memory is short.
+    Bool SetParameter(const DescID& id, const BaseContainer& settings, const DescID& group);
+    // The data type of element id (first level), or DTYPE_NONE.
+    Int32 GetDataType(Int32 id) const;
+    const std::vector<Element>& GetElements() const { return elements_; }
+
+    // Reads a description file; an error text in *error on failure.
+    static std::unique_ptr<Description> LoadFile(const Filename& file, String* error);
+
+  private:
+    std::vector<Element> elements_;
+};
+
+// A plug-in's resource folder.
+class GeResource
+{
+  public:
+    // Reads the strings of the host's language (falling back to "en", then to any language
+    // present) and remembers the folder; false when the folder has no readable strings.
+    Bool Init(const Filename& folder);
+    void Free();
+    Bool IsInitialized() const { return initialized_; }
+    const Filename& GetFolder() const { return folder_; }
+    // The string of id, or an empty string.
+    String LoadString(Int32 id) const;
+    // The description file of that name, or null.
+    std::unique_ptr<Description> LoadDescription(const String& name) const;
+
+  private:
+    Bool initialized_ = false;
+    Filename folder_;
+    std::map<Int32, String> strings_;
+};
+
+// The description file of that name in the resource folders of the plug-ins that have set
+// theirs up (the latest first), or null.
+std::unique_ptr<Description> HostLoadPluginDescription(const String& name);
+
+// The host's interface language (default "en").
+String HostGetLanguage();
+void HostSetLanguage(const String& code);

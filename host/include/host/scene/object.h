@@ -1,0 +1,221 @@
+// Scene objects: BaseObject (matrices, switches, colours, tags, cache) and the point and
+// polygon objects.
+#pragma once
+
+#include "host/scene/atom.h"
+#include "host/scene/tag.h"
+
+class AliasTrans;
+class AtomArray;
+class BaseDraw;
+class BaseDrawHelp;
+class BaseThread;
+class HierarchyHelp;
+class SplineObject;
+
+enum : Int32
+{
+    Opolygon = 5100,
+    Ospline = 5101,
+    Oinstance = 5126,
+    Onull = 5140,
+
+    // Object info flags.
+    OBJECT_GENERATOR = 4,
+    OBJECT_INPUT = 8,
+    OBJECT_ISSPLINE = 0x80,
+
+    // Editor and render visibility modes.
+    MODE_ON = 0,
+    MODE_OFF = 1,
+    MODE_UNDEF = 2,
+
+    // Instance object: its link.
+    INSTANCEOBJECT_LINK = 1001,
+
+    // Messages.
+    MSG_UPDATE = 5,
+    MSG_DOCUMENTINFO = 13,
+    MSG_DESCRIPTION_COMMAND = 18,
+    MSG_DESCRIPTION_POSTSETPARAMETER = 20,
+    MSG_MENUPREPARE = 22,
+    MSG_DESCRIPTION_CHECKDRAGANDDROP = 26,
+};
+
+struct ObjectColorProperties
+{
+    Int32 usecolor = 0; // 0 off, 1 automatic, 2 always
+    Vector color;
+    Bool xray = false;
+};
+
+// The data of message MSG_DESCRIPTION_COMMAND: the pressed button.
+struct DescriptionCommand
+{
+    DescID _descId;
+};
+
+// The data of message MSG_DESCRIPTION_CHECKDRAGANDDROP.
+struct DescriptionCheckDragAndDrop
+{
+    DescID _descId;
+    C4DAtom* _element = nullptr;
+    Bool _result = true;
+};
+
+struct CPolygon
+{
+    Int32 a = 0, b = 0, c = 0, d = 0;
+    CPolygon() = default;
+    CPolygon(Int32 a_, Int32 b_, Int32 c_) : a(a_), b(b_), c(c_), d(c_) {}
+    CPolygon(Int32 a_, Int32 b_, Int32 c_, Int32 d_) : a(a_), b(b_), c(c_), d(d_) {}
+    bool IsTriangle() const { return c == d; }
+    bool operator==(const CPolygon& p) const
+    {
+        return a == p.a && b == p.b && c == p.c && d == p.d;
+    }
+};
+
+class BaseObject : public BaseList2D
+{
+  public:
+    ~BaseObject() override;
+
+    // A new object of a built-in or registered plug-in type, initialised; null for an
+    // unknown type or when memory is short.
+    static BaseObject* Alloc(Int32 type);
+    // Removes the object from its tree and frees it with its children, tags and cache.
+    static void Free(BaseObject*& op);
+
+    // The parent object; null at the top level of a tree or document.
+    BaseObject* GetUp() const
+    {
+        GeListNode* up = GeListNode::GetUp();
+        return up && !up->IsDocumentRoot() ? static_cast<BaseObject*>(up) : nullptr;
+    }
+    BaseObject* GetDown() const { return static_cast<BaseObject*>(GeListNode::GetDown()); }
+    BaseObject* GetDownLast() const { return static_cast<BaseObject*>(GeListNode::GetDownLast()); }
+    BaseObject* GetNext() const { return static_cast<BaseObject*>(GeListNode::GetNext()); }
+    BaseObject* GetPred() const { return static_cast<BaseObject*>(GeListNode::GetPred()); }
+
+    C4DAtom* GetClone(Int32 flags) const override;
+    Int32 GetInfo() const override;
+
+    // Matrices: local (relative to the parent) and global.
+    Matrix GetMl() const { return ml_; }
+    void SetMl(const Matrix& m);
+    Matrix GetMg() const;
+    void SetMg(const Matrix& m);
+    Vector GetRelPos() const { return ml_.off; }
+    void SetRelPos(const Vector& p);
+
+    // The enabled switch of generators and deformers.
+    Bool GetDeformMode() const { return enabled_; }
+    void SetDeformMode(Bool on);
+    Int32 GetEditorMode() const { return editorMode_; }
+    void SetEditorMode(Int32 mode);
+    void GetColorProperties(ObjectColorProperties* props) const { *props = color_; }
+    void SetColorProperties(const ObjectColorProperties* props);
+
+    // Tags.
+    BaseTag* GetFirstTag() const { return firstTag_; }
+    // The nr-th tag of that type, or null.
+    BaseTag* GetTag(Int32 type, Int32 nr = 0) const;
+    // A new tag appended after pred (null: first), or null when memory is short.
+    BaseTag* MakeTag(Int32 type, BaseTag* pred = nullptr);
+    VariableTag* MakeVariableTag(Int32 type, Int32 count, BaseTag* pred = nullptr);
+    void InsertTag(BaseTag* tag, BaseTag* pred = nullptr);
+    void KillTag(Int32 type, Int32 nr = 0);
+    // Point count (5600), polygon count (5604), segment count (5672); 0 otherwise.
+    virtual Int32 GetTagDataCount(Int32 type) const;
+    // Creates or sets the Phong tag.
+    Bool SetPhong(Bool on, Bool anglelimit, Float angle);
+
+    // The spline form of a spline-capable object: the spline itself, or a generator's
+    // spline cache; null otherwise.
+    virtual SplineObject* GetRealSpline();
+
+    // The object the last cache build produced, or null.
+    BaseObject* GetCache() const { return cache_; }
+    // The handle under the mouse in bd, as the object's DetectHandle last reported it, or -1
+    // (also without bd). Defined with the viewport.
+    Int32 GetHighlightHandle(BaseDraw* bd) const;
+    // Host internal: replaces the cache (the old one is freed unless it is the new one).
+    void SetCache(BaseObject* cache);
+
+    // For a generator: a clone of its children from first on (all siblings after it when
+    // allChildren), converted by flags (ASSPLINE: each child as its spline form; ASPOLY: as
+    // polygons), under a new Null root with the identity matrix, each child keeping its local
+    // matrix. *dirty comes in true to force a fresh clone. When no input changed since the
+    // last build (children, their order, matrices, data, points, caches, linked objects) and
+    // *dirty is false, *dirty stays false and the answer is the previous cache. Otherwise
+    // *dirty becomes true and the answer is the clone (null when there is nothing to clone or
+    // memory is short), which the caller frees. Defined with the evaluation pass.
+    BaseObject* GetAndCheckHierarchyClone(HierarchyHelp* hh, BaseObject* first, Int32 flags,
+                                          Bool* dirty, AliasTrans* trans, Bool allChildren,
+                                          AtomArray* array = nullptr);
+
+    // Host internal: the fingerprint of the inputs of the last cache build.
+    UInt64 GetInputStamp() const { return inputStamp_; }
+    void SetInputStamp(UInt64 stamp) { inputStamp_ = stamp; }
+
+  protected:
+    explicit BaseObject(Int32 type);
+    // Copies everything but children to dest (container, name, matrices, switches, tags).
+    virtual Bool CopyObjectTo(BaseObject* dest) const;
+
+  private:
+    friend class HostObjectFactory;
+    Matrix ml_;
+    Bool enabled_ = true;
+    Int32 editorMode_ = MODE_UNDEF;
+    ObjectColorProperties color_;
+    BaseTag* firstTag_ = nullptr;
+    BaseObject* cache_ = nullptr;
+    UInt64 inputStamp_ = 0;
+};
+
+class PointObject : public BaseObject
+{
+  public:
+    ~PointObject() override;
+    Int32 GetPointCount() const { return pointCount_; }
+    const Vector* GetPointR() const { return points_; }
+    Vector* GetPointW() { return points_; }
+    Int32 GetTagDataCount(Int32 type) const override;
+
+  protected:
+    explicit PointObject(Int32 type) : BaseObject(type) {}
+    // Resizes the point array, keeping the first points; false when memory is short.
+    Bool ResizePoints(Int32 count);
+    Bool CopyObjectTo(BaseObject* dest) const override;
+
+  private:
+    Vector* points_ = nullptr;
+    Int32 pointCount_ = 0;
+};
+
+class PolygonObject : public PointObject
+{
+  public:
+    ~PolygonObject() override;
+    // A polygon object with room for the counts (all points zero, all polygons {0,0,0,0}),
+    // or null when memory is short or a count is negative.
+    static PolygonObject* Alloc(Int32 pointCount, Int32 polygonCount);
+
+    Int32 GetPolygonCount() const { return polygonCount_; }
+    const CPolygon* GetPolygonR() const { return polygons_; }
+    CPolygon* GetPolygonW() { return polygons_; }
+    // Resizes both arrays; false when memory is short (the object is then unchanged).
+    Bool ResizeObject(Int32 pointCount, Int32 polygonCount);
+    Int32 GetTagDataCount(Int32 type) const override;
+
+  protected:
+    PolygonObject() : PointObject(Opolygon) {}
+    Bool CopyObjectTo(BaseObject* dest) const override;
+
+  private:
+    friend class HostObjectFactory;
+    CPolygon* polygons_ = nullptr;
+    Int32 polygonCount_ = 0;
+};

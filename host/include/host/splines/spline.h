@@ -1,0 +1,117 @@
+// Spline objects and their arc-length parameterisation.
+//
+// A spline holds control points (and, for Bezier, left/right tangents per point), one or more
+// segments, an interpolation type and a closed flag. GetSplinePoint evaluates the curve at its
+// natural parameter t in [0, 1] per segment: t spans the segment's spans evenly (each span
+// between two control points gets an equal share of t).
+#pragma once
+
+#include "host/scene/object.h"
+
+// How the curve runs between control points. All but BSPLINE pass through every point; an
+// open BSPLINE still starts at the first and ends at the last point.
+enum class SPLINETYPE : Int32
+{
+    LINEAR = 0,  // straight spans
+    CUBIC = 1,   // Catmull-Rom
+    AKIMA = 2,   // Akima, which does not overshoot near sudden changes of direction
+    BSPLINE = 3, // uniform cubic B-spline, approximating
+    BEZIER = 4,  // point i, its vr, point i + 1's vl, point i + 1; zero tangents: a polyline
+};
+
+enum : Int32
+{
+    SPLINEOBJECT_TYPE = 1000,   // Int32, a SPLINETYPE
+    SPLINEOBJECT_CLOSED = 1002, // Bool
+};
+
+struct Tangent
+{
+    Vector vl; // left handle, relative to its point
+    Vector vr; // right handle, relative to its point
+};
+
+// A run of consecutive points. A segment is closed when its own flag or the spline's
+// closed flag is set.
+struct Segment
+{
+    Int32 cnt = 0;
+    Bool closed = false;
+};
+
+struct SplineEvaluator; // precomputed span coefficients, host internal
+
+class SplineObject : public PointObject
+{
+  public:
+    ~SplineObject() override;
+    // A spline with pointCount zero points of that type (one segment, open), or null.
+    static SplineObject* Alloc(Int32 pointCount, SPLINETYPE type);
+
+    SPLINETYPE GetInterpolationType() const;
+    void SetInterpolationType(SPLINETYPE type);
+    Bool IsClosed() const;
+    void SetClosed(Bool closed);
+
+    // Resizes points (and tangents) and segments; segmentCount 0 means one segment of all
+    // points. False when memory is short (the spline is then unchanged).
+    Bool ResizeObject(Int32 pointCount, Int32 segmentCount);
+    const Tangent* GetTangentR() const { return tangents_; }
+    Tangent* GetTangentW() { return tangents_; }
+    Int32 GetSegmentCount() const { return segmentCount_; }
+    const Segment* GetSegmentR() const { return segments_; }
+    Segment* GetSegmentW() { return segments_; }
+
+    // The point at natural parameter t (clamped to [0, 1]) of segment, in object space;
+    // padr, when given, replaces the control points. A segment without points gives zero.
+    Vector GetSplinePoint(Float t, Int32 segment = 0, const Vector* padr = nullptr) const;
+    // The curve's derivative direction at t (not normalised).
+    Vector GetSplineTangent(Float t, Int32 segment = 0) const;
+
+    Int32 GetInfo() const override;
+    Int32 GetTagDataCount(Int32 type) const override;
+    SplineObject* GetRealSpline() override { return this; }
+
+  protected:
+    SplineObject() : PointObject(Ospline) {}
+    Bool CopyObjectTo(BaseObject* dest) const override;
+
+  private:
+    friend class HostObjectFactory;
+    friend class SplineLengthData;
+    // The evaluator of the current points, rebuilt when the data dirty count moved; it also
+    // remembers the last length table measured from them. Null when memory is short.
+    SplineEvaluator* Evaluator() const;
+
+    Tangent* tangents_ = nullptr;
+    Segment* segments_ = nullptr;
+    Int32 segmentCount_ = 0;
+    mutable SplineEvaluator* evaluator_ = nullptr;
+    mutable UInt64 evaluatorDirty_ = ~UInt64(0);
+};
+
+// Arc-length table of one spline segment, mapping length-proportional ("uniform")
+// parameters to natural ones.
+class SplineLengthData
+{
+  public:
+    static SplineLengthData* Alloc();
+    static void Free(SplineLengthData*& data);
+    ~SplineLengthData();
+
+    // Measures segment of spline, replacing any earlier measurement. False for a segment
+    // that cannot be measured: no points, a zero or non-finite length, or no memory; the
+    // data is then empty (length 0, parameters map to themselves).
+    Bool Init(const SplineObject* spline, Int32 segment = 0, Int32 flags = 0);
+    // The natural parameter at which the curve has covered the fraction t (clamped to
+    // [0, 1]) of its length.
+    Float UniformToNatural(Float t) const;
+    Float NaturalToUniform(Float t) const;
+    Float GetLength() const { return length_; }
+
+  private:
+    SplineLengthData() = default;
+    Float* table_ = nullptr; // cumulative lengths at evenly spaced natural parameters
+    Int32 samples_ = 0;
+    Float length_ = 0.0;
+};

@@ -1,0 +1,52 @@
+#include "host/memory/memory.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace
+{
+std::atomic<Int64> g_allocations{0};
+std::atomic<Int64> g_live{0};
+std::atomic<Int64> g_failAt{0};
+} // namespace
+
+void* HostAllocClear(std::size_t size)
+{
+    const Int64 n = ++g_allocations;
+    const Int64 failAt = g_failAt.load();
+    if (failAt > 0 && n == failAt)
+        return nullptr;
+    void* block = std::calloc(1, size ? size : 1);
+    if (block)
+        ++g_live;
+    return block;
+}
+
+void HostFree(void* block)
+{
+    if (!block)
+        return;
+    --g_live;
+    std::free(block);
+}
+
+void HostFailAllocationAt(Int64 n)
+{
+    g_failAt = n > 0 ? g_allocations.load() + n : 0;
+}
+
+Int64 HostAllocationCount()
+{
+    return g_allocations.load();
+}
+
+Int64 HostLiveBlocks()
+{
+    return g_live.load();
+}
+
+void HostResetAllocationCounters()
+{
+    g_failAt = 0;
+    g_allocations = 0;
+}

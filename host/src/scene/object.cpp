@@ -1,0 +1,394 @@
+#include "host/scene/object.h"
+
+#include "host/memory/memory.h"
+#include "host/plugins/plugins.h"
+#include "host/splines/spline.h"
+
+#include <algorithm>
+#include <cstring>
+
+// Builds objects whose constructors are not public.
+class HostObjectFactory
+{
+  public:
+    static BaseObject* NewPlain(Int32 type)
+    {
+        void* block = HostAllocClear(sizeof(BaseObject));
+        return block ? new (block) BaseObject(type) : nullptr;
+    }
+    static PolygonObject* NewPolygon()
+    {
+        void* block = HostAllocClear(sizeof(PolygonObject));
+        return block ? new (block) PolygonObject() : nullptr;
+    }
+};
+
+namespace
+{
+
+// Gives a new plug-in object its data through the registered allocator.
+bool AttachPluginData(BaseObject* op, NodeData** slot)
+{
+    const PluginEntry* entry = FindPlugin(op->GetType());
+    if (!entry || entry->kind != PLUGINTYPE_OBJECT || !entry->allocator)
+        return false;
+    *slot = entry->allocator();
+    return *slot != nullptr;
+}
+
+bool IsBuiltInPlainType(Int32 type)
+{
+    return type == Onull || type == Oinstance;
+}
+
+} // namespace
+
+BaseObject::BaseObject(Int32 type) : BaseList2D(type) {}
+
+BaseObject::~BaseObject()
+{
+    if (nodeData_)
+    {
+        nodeData_->Free(this);
+        DeleteObj(nodeData_);
+    }
+    while (BaseTag* tag = firstTag_)
+    {
+        firstTag_ = tag->nextTag_;
+        tag->owner_ = nullptr;
+        BaseTag::Free(tag);
+    }
+    Free(cache_);
+}
+
+BaseObject* BaseObject::Alloc(Int32 type)
+{
+    if (type == Opolygon)
+        return PolygonObject::Alloc(0, 0);
+    if (type == Ospline)
+        return SplineObject::Alloc(0, SPLINETYPE::LINEAR);
+    if (IsBuiltInPlainType(type))
+        return HostObjectFactory::NewPlain(type);
+
+    const PluginEntry* entry = FindPlugin(type);
+    if (!entry || entry->kind != PLUGINTYPE_OBJECT)
+        return nullptr;
+    BaseObject* op = HostObjectFactory::NewPlain(type);
+    if (!op)
+        return nullptr;
+    if (!AttachPluginData(op, &op->nodeData_) || !op->nodeData_->Init(op))
+    {
+        Free(op);
+        return nullptr;
+    }
+    return op;
+}
+
+void BaseObject::Free(BaseObject*& op)
+{
+    if (!op)
+        return;
+    op->Remove();
+    DeleteObj(op);
+}
+
+Int32 BaseObject::GetInfo() const
+{
+    const PluginEntry* entry = nodeData_ ? FindPlugin(type_) : nullptr;
+    return entry ? entry->info : 0;
+}
+
+C4DAtom* BaseObject::GetClone(Int32 flags) const
+{
+    BaseObject* copy = nullptr;
+    if (type_ == Opolygon)
+        copy = PolygonObject::Alloc(0, 0);
+    else if (type_ == Ospline)
+        copy = SplineObject::Alloc(0, SPLINETYPE::LINEAR);
+    else
+        copy = HostObjectFactory::NewPlain(type_);
+    if (!copy)
+        return nullptr;
+
+    bool ok = CopyObjectTo(copy);
+    if (ok && nodeData_)
+        ok = AttachPluginData(copy, &copy->nodeData_) &&
+             nodeData_->CopyTo(copy->nodeData_, this, copy, flags);
+    for (const BaseObject* child = GetDown(); ok && child; child = child->GetNext())
+    {
+        BaseObject* childCopy = static_cast<BaseObject*>(child->GetClone(flags));
+        if (childCopy)
+            childCopy->InsertUnderLast(copy);
+        ok = childCopy != nullptr;
+    }
+    if (!ok)
+        Free(copy);
+    return copy;
+}
+
+Bool BaseObject::CopyObjectTo(BaseObject* dest) const
+{
+    CopyBaseTo(dest);
+    dest->ml_ = ml_;
+    dest->enabled_ = enabled_;
+    dest->editorMode_ = editorMode_;
+    dest->color_ = color_;
+    BaseTag* pred = nullptr;
+    for (const BaseTag* tag = firstTag_; tag; tag = tag->nextTag_)
+    {
+        BaseTag* tagCopy = static_cast<BaseTag*>(tag->GetClone(0));
+        if (!tagCopy)
+            return false;
+        dest->InsertTag(tagCopy, pred);
+        pred = tagCopy;
+    }
+    return true;
+}
+
+void BaseObject::SetMl(const Matrix& m)
+{
+    ml_ = m;
+    SetDirty(DIRTYFLAGS::MATRIX);
+}
+
+Matrix BaseObject::GetMg() const
+{
+    Matrix m = ml_;
+    for (const BaseObject* up = GetUp(); up; up = up->GetUp())
+        m = up->ml_ * m;
+    return m;
+}
+
+void BaseObject::SetMg(const Matrix& m)
+{
+    const BaseObject* up = GetUp();
+    SetMl(up ? InvertMatrix(up->GetMg()) * m : m);
+}
+
+void BaseObject::SetRelPos(const Vector& p)
+{
+    ml_.off = p;
+    SetDirty(DIRTYFLAGS::MATRIX);
+}
+
+void BaseObject::SetDeformMode(Bool on)
+{
+    if (enabled_ != on)
+    {
+        enabled_ = on;
+        SetDirty(DIRTYFLAGS::DATA);
+    }
+}
+
+void BaseObject::SetEditorMode(Int32 mode)
+{
+    editorMode_ = mode;
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+void BaseObject::SetColorProperties(const ObjectColorProperties* props)
+{
+    color_ = *props;
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+BaseTag* BaseObject::GetTag(Int32 type, Int32 nr) const
+{
+    for (BaseTag* tag = firstTag_; tag; tag = tag->nextTag_)
+        if (tag->GetType() == type && nr-- == 0)
+            return tag;
+    return nullptr;
+}
+
+BaseTag* BaseObject::MakeTag(Int32 type, BaseTag* pred)
+{
+    BaseTag* tag = BaseTag::Alloc(type);
+    if (tag)
+        InsertTag(tag, pred);
+    return tag;
+}
+
+VariableTag* BaseObject::MakeVariableTag(Int32 type, Int32 count, BaseTag* pred)
+{
+    VariableTag* tag = VariableTag::Alloc(type, count);
+    if (tag)
+        InsertTag(tag, pred);
+    return tag;
+}
+
+void BaseObject::InsertTag(BaseTag* tag, BaseTag* pred)
+{
+    if (!tag || tag->owner_)
+        return;
+    tag->owner_ = this;
+    if (pred && pred->owner_ == this)
+    {
+        tag->nextTag_ = pred->nextTag_;
+        pred->nextTag_ = tag;
+    }
+    else
+    {
+        tag->nextTag_ = firstTag_;
+        firstTag_ = tag;
+    }
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+void BaseObject::KillTag(Int32 type, Int32 nr)
+{
+    BaseTag* tag = GetTag(type, nr);
+    if (!tag)
+        return;
+    BaseTag** link = &firstTag_;
+    while (*link != tag)
+        link = &(*link)->nextTag_;
+    *link = tag->nextTag_;
+    tag->owner_ = nullptr;
+    BaseTag::Free(tag);
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+Int32 BaseObject::GetTagDataCount(Int32) const
+{
+    return 0;
+}
+
+Bool BaseObject::SetPhong(Bool on, Bool anglelimit, Float angle)
+{
+    if (!on)
+    {
+        KillTag(Tphong);
+        return true;
+    }
+    BaseTag* tag = GetTag(Tphong);
+    if (!tag)
+        tag = MakeTag(Tphong);
+    if (!tag)
+        return false;
+    tag->GetDataInstance()->SetBool(PHONGTAG_PHONG_ANGLELIMIT, anglelimit);
+    tag->GetDataInstance()->SetFloat(PHONGTAG_PHONG_ANGLE, angle);
+    return true;
+}
+
+SplineObject* BaseObject::GetRealSpline()
+{
+    if (!(GetInfo() & OBJECT_ISSPLINE) || !cache_)
+        return nullptr;
+    return cache_->GetType() == Ospline ? static_cast<SplineObject*>(cache_) : nullptr;
+}
+
+void BaseObject::SetCache(BaseObject* cache)
+{
+    if (cache_ != cache)
+        Free(cache_);
+    cache_ = cache;
+}
+
+PointObject::~PointObject()
+{
+    HostFree(points_);
+}
+
+Bool PointObject::ResizePoints(Int32 count)
+{
+    if (count < 0)
+        return false;
+    if (count == pointCount_)
+        return true;
+    Vector* fresh = nullptr;
+    if (count > 0)
+    {
+        fresh = NewMemClear<Vector>(count);
+        if (!fresh)
+            return false;
+        if (points_)
+            std::memcpy(static_cast<void*>(fresh), points_,
+                        sizeof(Vector) * static_cast<size_t>(std::min(count, pointCount_)));
+    }
+    HostFree(points_);
+    points_ = fresh;
+    pointCount_ = count;
+    SetDirty(DIRTYFLAGS::DATA);
+    return true;
+}
+
+Int32 PointObject::GetTagDataCount(Int32 type) const
+{
+    return type == Tpoint ? pointCount_ : 0;
+}
+
+Bool PointObject::CopyObjectTo(BaseObject* dest) const
+{
+    auto* target = static_cast<PointObject*>(dest);
+    if (!BaseObject::CopyObjectTo(dest) || !target->ResizePoints(pointCount_))
+        return false;
+    if (pointCount_ > 0)
+        std::memcpy(static_cast<void*>(target->points_), points_,
+                    sizeof(Vector) * static_cast<size_t>(pointCount_));
+    return true;
+}
+
+PolygonObject::~PolygonObject()
+{
+    HostFree(polygons_);
+}
+
+PolygonObject* PolygonObject::Alloc(Int32 pointCount, Int32 polygonCount)
+{
+    if (pointCount < 0 || polygonCount < 0)
+        return nullptr;
+    PolygonObject* op = HostObjectFactory::NewPolygon();
+    if (op && !op->ResizeObject(pointCount, polygonCount))
+    {
+        BaseObject* base = op;
+        Free(base);
+        return nullptr;
+    }
+    return op;
+}
+
+Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
+{
+    if (pointCount < 0 || polygonCount < 0)
+        return false;
+    CPolygon* fresh = nullptr;
+    if (polygonCount != polygonCount_ && polygonCount > 0)
+    {
+        fresh = NewMemClear<CPolygon>(polygonCount);
+        if (!fresh)
+            return false;
+        if (polygons_)
+            std::memcpy(static_cast<void*>(fresh), polygons_,
+                        sizeof(CPolygon) *
+                            static_cast<size_t>(std::min(polygonCount, polygonCount_)));
+    }
+    if (!ResizePoints(pointCount))
+    {
+        HostFree(fresh);
+        return false;
+    }
+    if (polygonCount != polygonCount_)
+    {
+        HostFree(polygons_);
+        polygons_ = fresh;
+        polygonCount_ = polygonCount;
+    }
+    SetDirty(DIRTYFLAGS::DATA);
+    return true;
+}
+
+Int32 PolygonObject::GetTagDataCount(Int32 type) const
+{
+    return type == Tpolygon ? polygonCount_ : PointObject::GetTagDataCount(type);
+}
+
+Bool PolygonObject::CopyObjectTo(BaseObject* dest) const
+{
+    auto* target = static_cast<PolygonObject*>(dest);
+    if (!PointObject::CopyObjectTo(dest) || !target->ResizeObject(GetPointCount(), polygonCount_))
+        return false;
+    if (polygonCount_ > 0)
+        std::memcpy(static_cast<void*>(target->polygons_), polygons_,
+                    sizeof(CPolygon) * static_cast<size_t>(polygonCount_));
+    return true;
+}

@@ -1,0 +1,111 @@
+#include "host/scene/tag.h"
+
+#include "host/memory/memory.h"
+#include "host/scene/object.h"
+
+#include <cstring>
+
+namespace
+{
+template <typename T, typename... Args> T* NewTag(Args... args)
+{
+    void* block = HostAllocClear(sizeof(T));
+    return block ? new (block) T(args...) : nullptr;
+}
+} // namespace
+
+// Gives the protected constructors to the allocation helpers.
+struct PlainTag : BaseTag
+{
+    explicit PlainTag(Int32 type) : BaseTag(type) {}
+};
+struct PlainVariableTag : VariableTag
+{
+    explicit PlainVariableTag(Int32 type) : VariableTag(type) {}
+};
+
+BaseTag* BaseTag::Alloc(Int32 type)
+{
+    if (VariableTag::RecordSize(type) > 0)
+        return VariableTag::Alloc(type, 0);
+    return NewTag<PlainTag>(type);
+}
+
+void BaseTag::Free(BaseTag*& tag)
+{
+    DeleteObj(tag);
+}
+
+BaseDocument* BaseTag::GetDocument() const
+{
+    return owner_ ? owner_->GetDocument() : nullptr;
+}
+
+C4DAtom* BaseTag::GetClone(Int32) const
+{
+    BaseTag* copy = VariableTag::RecordSize(type_) > 0
+                        ? static_cast<BaseTag*>(VariableTag::Alloc(type_, 0))
+                        : NewTag<PlainTag>(type_);
+    if (copy && !CopyTagTo(copy))
+        Free(copy);
+    return copy;
+}
+
+Bool BaseTag::CopyTagTo(BaseTag* dest) const
+{
+    CopyBaseTo(dest);
+    return true;
+}
+
+VariableTag::~VariableTag()
+{
+    HostFree(data_);
+}
+
+Int32 VariableTag::RecordSize(Int32 type)
+{
+    switch (type)
+    {
+    case Tuvw:
+        return static_cast<Int32>(sizeof(UVWStruct));
+    default:
+        return 0;
+    }
+}
+
+VariableTag* VariableTag::Alloc(Int32 type, Int32 count)
+{
+    const Int32 size = RecordSize(type);
+    if (size <= 0 || count < 0)
+        return nullptr;
+    VariableTag* tag = NewTag<PlainVariableTag>(type);
+    if (!tag || count == 0)
+        return tag;
+    tag->data_ = HostAllocClear(static_cast<size_t>(size) * static_cast<size_t>(count));
+    if (!tag->data_)
+    {
+        BaseTag* base = tag;
+        Free(base);
+        return nullptr;
+    }
+    tag->count_ = count;
+    return tag;
+}
+
+Bool VariableTag::CopyTagTo(BaseTag* dest) const
+{
+    auto* target = static_cast<VariableTag*>(dest);
+    if (!BaseTag::CopyTagTo(dest))
+        return false;
+    const size_t bytes = static_cast<size_t>(RecordSize(type_)) * static_cast<size_t>(count_);
+    if (bytes == 0)
+        return true;
+    void* data = HostAllocClear(bytes);
+    if (!data)
+        return false;
+    std::memcpy(data, data_, bytes);
+    HostFree(target->data_);
+    target->data_ = data;
+    target->count_ = count_;
+    return true;
+}

@@ -1,0 +1,785 @@
+#include "host/splines/spline.h"
+
+#include "host/memory/memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+// One span as a cubic in its local parameter u in [0, 1]: p(u) = a + b u + c u^2 + d u^3.
+struct SpanCubic
+{
+    Vector a, b, c, d;
+};
+
+Vector PointOn(const SpanCubic& s, Float u)
+{
+    return s.a + (s.b + (s.c + s.d * u) * u) * u;
+}
+
+Vector DerivativeOn(const SpanCubic& s, Float u)
+{
+    return s.b + (s.c * 2.0 + s.d * (3.0 * u)) * u;
+}
+
+SpanCubic ConstantSpan(const Vector& p)
+{
+    return {p, Vector(), Vector(), Vector()};
+}
+
+SpanCubic LineSpan(const Vector& p0, const Vector& p1)
+{
+    return {p0, p1 - p0, Vector(), Vector()};
+}
+
+// The cubic from p0 to p1 with derivatives m0 and m1 at its ends.
+SpanCubic HermiteSpan(const Vector& p0, const Vector& p1, const Vector& m0, const Vector& m1)
+{
+    return {p0, m0, (p1 - p0) * 3.0 - m0 * 2.0 - m1, (p0 - p1) * 2.0 + m0 + m1};
+}
+
+// The cubic Bezier with control points b0..b3.
+SpanCubic BezierSpan(const Vector& b0, const Vector& b1, const Vector& b2, const Vector& b3)
+{
+    return {b0, (b1 - b0) * 3.0, (b0 - b1 * 2.0 + b2) * 3.0, b3 - b0 + (b1 - b2) * 3.0};
+}
+
+// The uniform cubic B-spline span of the four control points p0..p3.
+SpanCubic BSplineSpan(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3)
+{
+    const Float sixth = 1.0 / 6.0;
+    return {(p0 + p1 * 4.0 + p2) * sixth, (p2 - p0) * 0.5, (p0 - p1 * 2.0 + p2) * 0.5,
+            (p3 - p0 + (p1 - p2) * 3.0) * sixth};
+}
+
+// The consecutive points of one segment, as evaluation sees them.
+struct ControlPolygon
+{
+    const Vector* points = nullptr;    // the segment's first point
+    const Tangent* tangents = nullptr; // the segment's first tangent, or null (all zero)
+    Int32 count = 0;
+    Bool closed = false;
+};
+
+Int32 Wrap(Int32 i, Int32 n)
+{
+    return ((i % n) + n) % n;
+}
+
+// Point i of the polygon; closed polygons wrap, open ones continue by one mirrored point
+// beyond each end (so end spans neither bend nor overshoot).
+Vector ControlPoint(const ControlPolygon& poly, Int32 i)
+{
+    const Int32 n = poly.count;
+    if (poly.closed)
+        return poly.points[Wrap(i, n)];
+    if (i < 0)
+        return poly.points[0] * 2.0 - poly.points[1];
+    if (i >= n)
+        return poly.points[n - 1] * 2.0 - poly.points[n - 2];
+    return poly.points[i];
+}
+
+Tangent ControlTangent(const ControlPolygon& poly, Int32 i)
+{
+    return poly.tangents ? poly.tangents[Wrap(i, poly.count)] : Tangent();
+}
+
+Vector CatmullRomDerivative(const ControlPolygon& poly, Int32 i)
+{
+    return (ControlPoint(poly, i + 1) - ControlPoint(poly, i - 1)) * 0.5;
+}
+
+// The chord from point k to point k + 1. Open polygons extend their chords linearly past
+// the ends, as Akima's method asks for two extra chords on each side.
+Vector AkimaChord(const ControlPolygon& poly, Int32 k)
+{
+    const Int32 n = poly.count;
+    if (poly.closed)
+        return poly.points[Wrap(k + 1, n)] - poly.points[Wrap(k, n)];
+    const Int32 chords = n - 1;
+    const auto chord = [&](Int32 j) { return poly.points[j + 1] - poly.points[j]; };
+    if (k >= 0 && k < chords)
+        return chord(k);
+    if (chords == 1)
+        return chord(0);
+    if (k < 0)
+        return chord(0) + (chord(0) - chord(1)) * static_cast<Float>(-k);
+    return chord(chords - 1) +
+           (chord(chords - 1) - chord(chords - 2)) * static_cast<Float>(k - chords + 1);
+}
+
+// Akima's derivative at point i, weighting the chords on either side by how much the
+// chords beyond them turn. Weights are vector lengths, so the curve does not depend on
+// the orientation of the axes.
+Vector AkimaDerivative(const ControlPolygon& poly, Int32 i)
+{
+    const Vector d0 = AkimaChord(poly, i - 2);
+    const Vector d1 = AkimaChord(poly, i - 1);
+    const Vector d2 = AkimaChord(poly, i);
+    const Vector d3 = AkimaChord(poly, i + 1);
+    const Float w1 = (d3 - d2).GetLength();
+    const Float w2 = (d1 - d0).GetLength();
+    if (!(w1 + w2 > 0.0))
+        return (d1 + d2) * 0.5;
+    return (d1 * w1 + d2 * w2) / (w1 + w2);
+}
+
+// Span k of the polygon (from point k to point k + 1, the last one of a closed polygon
+// back to point 0). The polygon has at least one point.
+SpanCubic BuildSpan(SPLINETYPE type, const ControlPolygon& poly, Int32 k)
+{
+    if (poly.count == 1)
+        return ConstantSpan(poly.points[0]);
+    const Vector p0 = ControlPoint(poly, k);
+    const Vector p1 = ControlPoint(poly, k + 1);
+    switch (type)
+    {
+    case SPLINETYPE::CUBIC:
+        return HermiteSpan(p0, p1, CatmullRomDerivative(poly, k),
+                           CatmullRomDerivative(poly, k + 1));
+    case SPLINETYPE::AKIMA:
+        return HermiteSpan(p0, p1, AkimaDerivative(poly, k), AkimaDerivative(poly, k + 1));
+    case SPLINETYPE::BSPLINE:
+        return BSplineSpan(ControlPoint(poly, k - 1), p0, p1, ControlPoint(poly, k + 2));
+    case SPLINETYPE::BEZIER:
+        return BezierSpan(p0, p0 + ControlTangent(poly, k).vr, p1 + ControlTangent(poly, k + 1).vl,
+                          p1);
+    case SPLINETYPE::LINEAR:
+        break;
+    }
+    return LineSpan(p0, p1);
+}
+
+// Where a segment's points lie in the spline's point array. Segment records that claim
+// more points than the spline has are cut short, so evaluation never reads past the array.
+struct SegmentPoints
+{
+    Int32 first = 0;
+    Int32 count = 0;
+    Bool closed = false;
+};
+
+Int32 SegmentRecordCount(const SplineObject& spline)
+{
+    return std::max<Int32>(1, spline.GetSegmentCount());
+}
+
+// Segment record segment, which starts at point first (where the one before it ended).
+SegmentPoints SegmentStartingAt(const SplineObject& spline, Int32 segment, Int32 first)
+{
+    const Segment* records = spline.GetSegmentR();
+    if (spline.GetSegmentCount() == 0 || !records)
+        return {0, spline.GetPointCount(), spline.IsClosed()};
+    const Int32 available = spline.GetPointCount() - first;
+    return {first, std::clamp(records[segment].cnt, 0, available),
+            spline.IsClosed() || records[segment].closed};
+}
+
+SegmentPoints ResolveSegment(const SplineObject& spline, Int32 segment)
+{
+    if (segment < 0 || segment >= SegmentRecordCount(spline))
+        return {};
+    SegmentPoints seg = SegmentStartingAt(spline, 0, 0);
+    for (Int32 s = 1; s <= segment; ++s)
+        seg = SegmentStartingAt(spline, s, seg.first + seg.count);
+    return seg;
+}
+
+ControlPolygon PolygonOf(const SegmentPoints& seg, const Vector* points, const Tangent* tangents)
+{
+    return {points + seg.first, tangents ? tangents + seg.first : nullptr, seg.count, seg.closed};
+}
+
+// A segment of n points has n - 1 spans, or n when closed; a single point is one constant
+// span.
+Int32 SpanCount(const SegmentPoints& seg)
+{
+    if (seg.count <= 1)
+        return seg.count;
+    return seg.closed ? seg.count : seg.count - 1;
+}
+
+struct SpanPosition
+{
+    Int32 span = 0;
+    Float u = 0.0;
+};
+
+// The span and local parameter of natural parameter t; the spans share [0, 1] evenly.
+SpanPosition LocateSpan(Float t, Int32 spanCount)
+{
+    t = t > 0.0 ? std::min(t, 1.0) : 0.0; // also NaN; selects, so that loops of it vectorise
+    const Float x = t * spanCount;
+    const Int32 span = std::min(static_cast<Int32>(x), spanCount - 1);
+    return {span, x - span};
+}
+
+} // namespace
+
+// Every span of every segment as a cubic, so that evaluating a point costs one span lookup
+// and one polynomial. Built from, and valid for, one state of the spline.
+struct SplineEvaluator
+{
+    struct SpanRange
+    {
+        Int32 first;
+        Int32 count;
+    };
+
+    // The length table last measured from this state, so that measuring the same segment
+    // again (as builds do, once to place points and once to report lengths) copies it.
+    struct LengthMemo
+    {
+        Float* table = nullptr; // samples + 1 cumulative lengths, or null
+        Int32 segment = 0;
+        Int64 samples = 0;
+    };
+
+    Int32 pointCount = 0;
+    Int32 segmentCount = 0;
+    SpanRange* ranges = nullptr; // one per segment record (one when there are no records)
+    SpanCubic* spans = nullptr;
+    LengthMemo length;
+};
+
+namespace
+{
+
+void FreeEvaluator(SplineEvaluator*& evaluator)
+{
+    if (!evaluator)
+        return;
+    DeleteMem(evaluator->ranges);
+    DeleteMem(evaluator->spans);
+    DeleteMem(evaluator->length.table);
+    DeleteObj(evaluator);
+}
+
+SplineEvaluator* BuildEvaluator(const SplineObject& spline)
+{
+    SplineEvaluator* ev = NewObjClear<SplineEvaluator>();
+    if (!ev)
+        return nullptr;
+    ev->pointCount = spline.GetPointCount();
+    ev->segmentCount = spline.GetSegmentCount();
+
+    const Int32 records = SegmentRecordCount(spline);
+    ev->ranges = NewMemClear<SplineEvaluator::SpanRange>(records);
+    if (!ev->ranges)
+    {
+        FreeEvaluator(ev);
+        return nullptr;
+    }
+    Int32 totalSpans = 0;
+    SegmentPoints seg;
+    for (Int32 s = 0; s < records; ++s)
+    {
+        seg = SegmentStartingAt(spline, s, seg.first + seg.count);
+        ev->ranges[s] = {totalSpans, SpanCount(seg)};
+        totalSpans += ev->ranges[s].count;
+    }
+
+    ev->spans = NewMemClear<SpanCubic>(std::max(1, totalSpans));
+    if (!ev->spans)
+    {
+        FreeEvaluator(ev);
+        return nullptr;
+    }
+    const SPLINETYPE type = spline.GetInterpolationType();
+    seg = {};
+    for (Int32 s = 0; s < records; ++s)
+    {
+        seg = SegmentStartingAt(spline, s, seg.first + seg.count);
+        const ControlPolygon poly = PolygonOf(seg, spline.GetPointR(), spline.GetTangentR());
+        for (Int32 k = 0; k < ev->ranges[s].count; ++k)
+            ev->spans[ev->ranges[s].first + k] = BuildSpan(type, poly, k);
+    }
+    return ev;
+}
+
+// Whether ev, built when the data dirty count was builtAt, still describes the spline. The
+// type and closed setters mark the data dirty like every point edit, so the dirty count
+// and the array sizes (which say what the evaluator may index) are all there is to check.
+Bool EvaluatorMatches(const SplineEvaluator* ev, UInt64 builtAt, const SplineObject& spline)
+{
+    return ev && builtAt == spline.GetDirty(DIRTYFLAGS::DATA) &&
+           ev->pointCount == spline.GetPointCount() && ev->segmentCount == spline.GetSegmentCount();
+}
+
+// The spans of segment in ev; zero of them for a segment the spline does not have.
+Int32 EvaluatorSpanCount(const SplineEvaluator& ev, Int32 segment)
+{
+    if (segment < 0 || segment >= std::max<Int32>(1, ev.segmentCount))
+        return 0;
+    return ev.ranges[segment].count;
+}
+
+// Calls visit(span, u, spanCount) with the span of segment holding natural parameter t and
+// t's place u in it, and answers its result; a segment with nothing to evaluate answers
+// zero. Reads the evaluator when given, otherwise builds the span from points.
+template <typename Visit>
+Vector VisitSpan(const SplineObject& spline, const SplineEvaluator* ev, const Vector* points,
+                 Float t, Int32 segment, Visit visit)
+{
+    if (ev)
+    {
+        const Int32 spanCount = EvaluatorSpanCount(*ev, segment);
+        if (spanCount == 0)
+            return Vector();
+        const SpanPosition at = LocateSpan(t, spanCount);
+        return visit(ev->spans[ev->ranges[segment].first + at.span], at.u, spanCount);
+    }
+    const SegmentPoints seg = ResolveSegment(spline, segment);
+    const Int32 spanCount = SpanCount(seg);
+    if (spanCount == 0 || !points)
+        return Vector();
+    const SpanPosition at = LocateSpan(t, spanCount);
+    const ControlPolygon poly = PolygonOf(seg, points, spline.GetTangentR());
+    return visit(BuildSpan(spline.GetInterpolationType(), poly, at.span), at.u, spanCount);
+}
+
+// Copies the first min(oldCount, newCount) elements into a new zeroed array of newCount;
+// null for a count of zero. False when memory is short.
+template <typename T> Bool ResizedCopy(const T* array, Int32 oldCount, Int32 newCount, T*& out)
+{
+    out = nullptr;
+    if (newCount == 0)
+        return true;
+    out = NewMemClear<T>(newCount);
+    if (!out)
+        return false;
+    if (array)
+        std::memcpy(out, array, sizeof(T) * static_cast<size_t>(std::min(oldCount, newCount)));
+    return true;
+}
+
+} // namespace
+
+SplineObject::~SplineObject()
+{
+    FreeEvaluator(evaluator_);
+    DeleteMem(tangents_);
+    DeleteMem(segments_);
+}
+
+SplineObject* SplineObject::Alloc(Int32 pointCount, SPLINETYPE type)
+{
+    if (pointCount < 0)
+        return nullptr;
+    void* block = HostAllocClear(sizeof(SplineObject));
+    if (!block)
+        return nullptr;
+    SplineObject* spline = new (block) SplineObject();
+    spline->SetInterpolationType(type);
+    if (!spline->ResizeObject(pointCount, 0))
+    {
+        DeleteObj(spline);
+        return nullptr;
+    }
+    return spline;
+}
+
+SPLINETYPE SplineObject::GetInterpolationType() const
+{
+    const Int32 stored = data_.GetInt32(SPLINEOBJECT_TYPE, static_cast<Int32>(SPLINETYPE::LINEAR));
+    if (stored < static_cast<Int32>(SPLINETYPE::LINEAR) ||
+        stored > static_cast<Int32>(SPLINETYPE::BEZIER))
+        return SPLINETYPE::LINEAR;
+    return static_cast<SPLINETYPE>(stored);
+}
+
+void SplineObject::SetInterpolationType(SPLINETYPE type)
+{
+    data_.SetInt32(SPLINEOBJECT_TYPE, static_cast<Int32>(type));
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+Bool SplineObject::IsClosed() const
+{
+    return data_.GetBool(SPLINEOBJECT_CLOSED, false);
+}
+
+void SplineObject::SetClosed(Bool closed)
+{
+    data_.SetBool(SPLINEOBJECT_CLOSED, closed);
+    SetDirty(DIRTYFLAGS::DATA);
+}
+
+Bool SplineObject::ResizeObject(Int32 pointCount, Int32 segmentCount)
+{
+    if (pointCount < 0 || segmentCount < 0)
+        return false;
+    Tangent* tangents = nullptr;
+    Segment* segments = nullptr;
+    if (!ResizedCopy(tangents_, GetPointCount(), pointCount, tangents) ||
+        !ResizedCopy(segments_, segmentCount_, segmentCount, segments) || !ResizePoints(pointCount))
+    {
+        DeleteMem(tangents);
+        DeleteMem(segments);
+        return false;
+    }
+    DeleteMem(tangents_);
+    DeleteMem(segments_);
+    tangents_ = tangents;
+    segments_ = segments;
+    segmentCount_ = segmentCount;
+    SetDirty(DIRTYFLAGS::DATA);
+    return true;
+}
+
+SplineEvaluator* SplineObject::Evaluator() const
+{
+    if (EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
+        return evaluator_;
+    FreeEvaluator(evaluator_);
+    evaluator_ = BuildEvaluator(*this);
+    evaluatorDirty_ = GetDirty(DIRTYFLAGS::DATA);
+    return evaluator_;
+}
+
+Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) const
+{
+    const SplineEvaluator* ev = padr ? nullptr : Evaluator();
+    return VisitSpan(*this, ev, padr ? padr : GetPointR(), t, segment,
+                     [](const SpanCubic& span, Float u, Int32) { return PointOn(span, u); });
+}
+
+Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const
+{
+    // dp/dt = dp/du * du/dt, and every span covers 1 / spanCount of t.
+    return VisitSpan(*this, Evaluator(), GetPointR(), t, segment,
+                     [](const SpanCubic& span, Float u, Int32 spanCount)
+                     { return DerivativeOn(span, u) * static_cast<Float>(spanCount); });
+}
+
+Int32 SplineObject::GetInfo() const
+{
+    return BaseObject::GetInfo() | OBJECT_ISSPLINE;
+}
+
+Int32 SplineObject::GetTagDataCount(Int32 type) const
+{
+    if (type == Tsegment)
+        return segmentCount_;
+    return PointObject::GetTagDataCount(type);
+}
+
+Bool SplineObject::CopyObjectTo(BaseObject* dest) const
+{
+    if (!PointObject::CopyObjectTo(dest))
+        return false;
+    SplineObject* target = dynamic_cast<SplineObject*>(dest);
+    if (!target)
+        return false;
+    Tangent* tangents = nullptr;
+    Segment* segments = nullptr;
+    if (!ResizedCopy(tangents_, GetPointCount(), GetPointCount(), tangents) ||
+        !ResizedCopy(segments_, segmentCount_, segmentCount_, segments))
+    {
+        DeleteMem(tangents);
+        return false;
+    }
+    DeleteMem(target->tangents_);
+    DeleteMem(target->segments_);
+    target->tangents_ = tangents;
+    target->segments_ = segments;
+    target->segmentCount_ = segmentCount_;
+    FreeEvaluator(target->evaluator_);
+    target->SetDirty(DIRTYFLAGS::DATA);
+    return true;
+}
+
+namespace
+{
+
+// Samples of the length table. Between samples the mapping is linear, so the samples must
+// be dense enough for searches that step by 0.0001 of the length to see a smooth curve.
+constexpr Int64 kSamplesPerSpan = 64;
+constexpr Int64 kMinSamples = 512;
+
+// The chords of a run of consecutive samples, in structure-of-arrays form so that their
+// points and lengths are computed many at a time: sample m runs from end point m through
+// its middle point to end point m + 1.
+struct ChordRun
+{
+    static constexpr Int64 kSamples = 64;
+
+    Float midT[kSamples], endT[kSamples];
+    Float endX[kSamples + 1], endY[kSamples + 1], endZ[kSamples + 1];
+    Float midX[kSamples], midY[kSamples], midZ[kSamples];
+    // Squared lengths and then lengths: whole chords, first halves, second halves.
+    Float lengths[3 * kSamples];
+};
+
+// PointOn at u = at[i] - first for the count places at, all of them on span s (which
+// starts at span place first).
+void EvaluateSpan(const SpanCubic s, Float first, const Float* at, Int64 count, Float* x, Float* y,
+                  Float* z)
+{
+    for (Int64 i = 0; i < count; ++i)
+    {
+        const Float u = at[i] - first;
+        x[i] = s.a.x + (s.b.x + (s.c.x + s.d.x * u) * u) * u;
+        y[i] = s.a.y + (s.b.y + (s.c.y + s.d.y * u) * u) * u;
+        z[i] = s.a.z + (s.b.z + (s.c.z + s.d.z * u) * u) * u;
+    }
+}
+
+// The points of one segment read straight from the evaluator's spans, by the same
+// arithmetic as GetSplinePoint but without its per-call checks.
+class SpanPoints
+{
+  public:
+    SpanPoints(const SplineEvaluator& ev, Int32 segment)
+        : spans_(ev.spans + ev.ranges[segment].first), count_(ev.ranges[segment].count)
+    {
+    }
+
+    // The points at the count (at most ChordRun::kSamples) rising parameters t, 0 or above.
+    void Evaluate(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    {
+        // Each parameter's place in units of spans, as LocateSpan computes it; parameters
+        // of lengths are never below 0, so only its clamp to 1 is left.
+        Float at[ChordRun::kSamples];
+        const Float spans = static_cast<Float>(count_);
+        for (Int64 m = 0; m < count; ++m)
+            at[m] = std::min(t[m], 1.0) * spans;
+        // Rising parameters visit the spans in runs, each a polynomial of fixed coefficients
+        // that ends at the first parameter of the next span.
+        const Int32 last = count_ - 1;
+        for (Int64 m = 0; m < count;)
+        {
+            const Int32 span = std::min(static_cast<Int32>(at[m]), last);
+            const Int64 end =
+                span == last
+                    ? count
+                    : std::lower_bound(at + m + 1, at + count, static_cast<Float>(span + 1)) - at;
+            EvaluateSpan(spans_[span], static_cast<Float>(span), at + m, end - m, x + m, y + m,
+                         z + m);
+            m = end;
+        }
+    }
+
+  private:
+    const SpanCubic* spans_;
+    Int32 count_;
+};
+
+// The points of one segment through GetSplinePoint, for a spline without an evaluator.
+struct SplinePoints
+{
+    const SplineObject& spline;
+    Int32 segment;
+
+    void Evaluate(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    {
+        for (Int64 m = 0; m < count; ++m)
+        {
+            const Vector p = spline.GetSplinePoint(t[m], segment);
+            x[m] = p.x;
+            y[m] = p.y;
+            z[m] = p.z;
+        }
+    }
+};
+
+// The square of the length of (x, y, z), rounded as Vector::GetLength rounds it.
+Float SquaredLength(Float x, Float y, Float z)
+{
+    return x * x + y * y + z * z;
+}
+
+// values[i] = sqrt(values[i]), as many at a time as the processor's packed roots take; all
+// of them round exactly, so every machine gets the same numbers.
+__attribute__((target_clones("avx", "default"))) void TakeSquareRoots(Float* values, Int64 count)
+{
+    for (Int64 i = 0; i < count; ++i)
+        values[i] = std::sqrt(values[i]);
+}
+
+// Adds the count samples of run to the running total, writing each new total to table.
+// Each sample is its two half chords, improved by Richardson extrapolation against its
+// whole chord (a chord sum's error falls with the square of the step).
+Float AccumulateRun(ChordRun& run, Int64 count, Float total, Float* table)
+{
+    Float* whole = run.lengths;
+    Float* first = run.lengths + count;
+    Float* second = run.lengths + 2 * count;
+    for (Int64 m = 0; m < count; ++m)
+    {
+        whole[m] = SquaredLength(run.endX[m + 1] - run.endX[m], run.endY[m + 1] - run.endY[m],
+                                 run.endZ[m + 1] - run.endZ[m]);
+        first[m] = SquaredLength(run.midX[m] - run.endX[m], run.midY[m] - run.endY[m],
+                                 run.midZ[m] - run.endZ[m]);
+        second[m] = SquaredLength(run.endX[m + 1] - run.midX[m], run.endY[m + 1] - run.midY[m],
+                                  run.endZ[m + 1] - run.midZ[m]);
+    }
+    TakeSquareRoots(run.lengths, 3 * count);
+    for (Int64 m = 0; m < count; ++m)
+    {
+        const Float halves = first[m] + second[m];
+        whole[m] = halves + (halves - whole[m]) / 3.0;
+    }
+    for (Int64 m = 0; m < count; ++m)
+    {
+        total += whole[m];
+        table[m] = total;
+    }
+    return total;
+}
+
+// Fills table[1..samples] with the cumulative length at natural parameters i / samples of
+// the curve that points trace, and answers the total.
+template <typename Points> Float MeasureCurve(const Points& points, Int64 samples, Float* table)
+{
+    const Float step = 1.0 / static_cast<Float>(samples);
+    ChordRun run;
+    const Float zero = 0.0;
+    points.Evaluate(&zero, 1, run.endX, run.endY, run.endZ);
+    Float total = 0.0;
+    for (Int64 first = 1; first <= samples; first += ChordRun::kSamples)
+    {
+        const Int64 count = std::min(ChordRun::kSamples, samples - first + 1);
+        for (Int64 m = 0; m < count; ++m)
+        {
+            const Float t = static_cast<Float>(first + m) * step;
+            run.midT[m] = t - 0.5 * step;
+            run.endT[m] = t;
+        }
+        points.Evaluate(run.midT, count, run.midX, run.midY, run.midZ);
+        points.Evaluate(run.endT, count, run.endX + 1, run.endY + 1, run.endZ + 1);
+        total = AccumulateRun(run, count, total, table + first);
+        run.endX[0] = run.endX[count];
+        run.endY[0] = run.endY[count];
+        run.endZ[0] = run.endZ[count];
+    }
+    return total;
+}
+
+// Copies the table remembered for segment at this sample count into table; false when
+// there is none.
+Bool RecallLengths(const SplineEvaluator& ev, Int32 segment, Int64 samples, Float* table)
+{
+    const SplineEvaluator::LengthMemo& memo = ev.length;
+    if (!memo.table || memo.segment != segment || memo.samples != samples)
+        return false;
+    std::memcpy(table, memo.table, sizeof(Float) * static_cast<size_t>(samples + 1));
+    return true;
+}
+
+// Keeps a copy of table for the next measurement of segment. Remembering is an
+// optimisation only: without memory for the copy, the next measurement measures.
+void RememberLengths(SplineEvaluator& ev, Int32 segment, Int64 samples, const Float* table)
+{
+    SplineEvaluator::LengthMemo& memo = ev.length;
+    if (memo.table && memo.samples != samples)
+        DeleteMem(memo.table);
+    if (!memo.table)
+        memo.table = NewMemClear<Float>(samples + 1);
+    if (!memo.table)
+        return;
+    std::memcpy(memo.table, table, sizeof(Float) * static_cast<size_t>(samples + 1));
+    memo.segment = segment;
+    memo.samples = samples;
+}
+
+// Measures segment into table (samples + 1 entries, table[0] zero) and answers the total:
+// from the evaluator's spans and its remembered table when there is an evaluator, point by
+// point otherwise. Both give the same numbers.
+Float MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int32 segment, Int64 samples,
+                     Float* table)
+{
+    if (!ev)
+        return MeasureCurve(SplinePoints{spline, segment}, samples, table);
+    if (RecallLengths(*ev, segment, samples, table))
+        return table[samples];
+    const Float total = MeasureCurve(SpanPoints(*ev, segment), samples, table);
+    if (total > 0.0 && std::isfinite(total))
+        RememberLengths(*ev, segment, samples, table);
+    return total;
+}
+
+} // namespace
+
+SplineLengthData* SplineLengthData::Alloc()
+{
+    void* block = HostAllocClear(sizeof(SplineLengthData));
+    return block ? new (block) SplineLengthData() : nullptr;
+}
+
+void SplineLengthData::Free(SplineLengthData*& data)
+{
+    DeleteObj(data);
+}
+
+SplineLengthData::~SplineLengthData()
+{
+    DeleteMem(table_);
+}
+
+Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 flags)
+{
+    DeleteMem(table_);
+    samples_ = 0;
+    length_ = 0.0;
+    if (!spline)
+        return false;
+    SplineEvaluator* ev = spline->Evaluator();
+    const Int64 spans =
+        ev ? EvaluatorSpanCount(*ev, segment) : SpanCount(ResolveSegment(*spline, segment));
+    if (spans == 0)
+        return false;
+    const Int64 samples = std::max(kMinSamples, spans * kSamplesPerSpan);
+    if (samples > INT32_MAX - 1)
+        return false;
+    Float* table = NewMemClear<Float>(samples + 1);
+    if (!table)
+        return false;
+
+    const Float total = MeasureSegment(*spline, ev, segment, samples, table);
+    if (!(total > 0.0) || !std::isfinite(total))
+    {
+        DeleteMem(table);
+        return false;
+    }
+    table_ = table;
+    samples_ = static_cast<Int32>(samples);
+    length_ = total;
+    return true;
+}
+Float SplineLengthData::UniformToNatural(Float t) const
+{
+    if (!(t > 0.0)) // also NaN
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    if (!table_)
+        return t;
+    const Float target = t * length_;
+    // The last sample whose cumulative length does not exceed the target, skipping
+    // zero-length runs to their end.
+    const Float* above = std::upper_bound(table_, table_ + samples_ + 1, target);
+    const Int64 i = std::min<Int64>(above - table_ - 1, samples_ - 1);
+    const Float piece = table_[i + 1] - table_[i];
+    const Float fraction = piece > 0.0 ? std::clamp((target - table_[i]) / piece, 0.0, 1.0) : 0.0;
+    return std::min(1.0, (static_cast<Float>(i) + fraction) / samples_);
+}
+
+Float SplineLengthData::NaturalToUniform(Float t) const
+{
+    if (!(t > 0.0)) // also NaN
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    if (!table_)
+        return t;
+    const Float x = t * samples_;
+    const Int64 i = std::min<Int64>(static_cast<Int64>(x), samples_ - 1);
+    const Float length = table_[i] + (x - static_cast<Float>(i)) * (table_[i + 1] - table_[i]);
+    return std::min(1.0, length / length_);
+}

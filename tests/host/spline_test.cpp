@@ -1,0 +1,491 @@
+#include "host_ptrs.h"
+#include "spline_through.h"
+#include "vector_near.h"
+
+#include "host/memory/memory.h"
+#include "host/splines/spline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+struct LengthDeleter
+{
+    void operator()(SplineLengthData* data) const { SplineLengthData::Free(data); }
+};
+using LengthPtr = std::unique_ptr<SplineLengthData, LengthDeleter>;
+
+SplinePtr MakeSpline(SPLINETYPE type, const std::vector<Vector>& points, Bool closed = false)
+{
+    SplinePtr spline(AllocSplineThrough(points, type));
+    if (!spline)
+        return nullptr;
+    spline->SetClosed(closed);
+    spline->Message(MSG_UPDATE);
+    return spline;
+}
+
+// The evaluations' tolerance where a test names none.
+constexpr Float kTolerance = 1e-12;
+
+const std::vector<Vector> kZigzag = {
+    {0, 0, 0}, {1, 2, 0}, {3, -1, 1}, {4, 1, 0}, {6, 0, -2},
+};
+
+Vector CubicBezier(const Vector& b0, const Vector& b1, const Vector& b2, const Vector& b3, Float t)
+{
+    const Float s = 1.0 - t;
+    return b0 * (s * s * s) + b1 * (3 * s * s * t) + b2 * (3 * s * t * t) + b3 * (t * t * t);
+}
+
+struct TypeCase
+{
+    const char* name;
+    SPLINETYPE type;
+};
+
+const TypeCase kInterpolatingTypes[] = {
+    {"linear", SPLINETYPE::LINEAR},
+    {"cubic", SPLINETYPE::CUBIC},
+    {"akima", SPLINETYPE::AKIMA},
+    {"bezier", SPLINETYPE::BEZIER},
+};
+
+const TypeCase kAllTypes[] = {
+    {"linear", SPLINETYPE::LINEAR},   {"cubic", SPLINETYPE::CUBIC},   {"akima", SPLINETYPE::AKIMA},
+    {"bspline", SPLINETYPE::BSPLINE}, {"bezier", SPLINETYPE::BEZIER},
+};
+
+} // namespace
+
+TEST(SplineEvaluation, InterpolatingTypesPassThroughEveryControlPoint)
+{
+    for (const TypeCase& c : kInterpolatingTypes)
+        for (const Bool closed : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (closed ? " closed" : " open"));
+            const SplinePtr spline = MakeSpline(c.type, kZigzag, closed);
+            ASSERT_TRUE(spline);
+            const Int32 n = static_cast<Int32>(kZigzag.size());
+            const Int32 spans = closed ? n : n - 1;
+            for (Int32 k = 0; k < n; ++k)
+                ExpectVectorNear(spline->GetSplinePoint(static_cast<Float>(k) / spans), kZigzag[k],
+                                 kTolerance);
+        }
+}
+
+TEST(SplineEvaluation, OpenBSplineRunsFromFirstToLastPointButApproximatesInterior)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::BSPLINE, kZigzag);
+    ASSERT_TRUE(spline);
+    ExpectVectorNear(spline->GetSplinePoint(0.0), kZigzag.front(), kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(1.0), kZigzag.back(), kTolerance);
+    // At a knot the uniform B-spline sits at (p[k-1] + 4 p[k] + p[k+1]) / 6.
+    ExpectVectorNear(spline->GetSplinePoint(0.25),
+                     (kZigzag[0] + kZigzag[1] * 4.0 + kZigzag[2]) / 6.0, kTolerance);
+}
+
+TEST(SplineEvaluation, EvenlySpacedStraightLineIsLinearInT)
+{
+    for (const TypeCase& c : kAllTypes)
+    {
+        if (c.type == SPLINETYPE::BEZIER)
+            continue; // zero tangents ease in and out of every point
+        SCOPED_TRACE(c.name);
+        const SplinePtr spline = MakeSpline(c.type, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        ASSERT_TRUE(spline);
+        for (const Float t : {0.0, 0.1, 0.25, 0.5, 0.8, 1.0})
+            ExpectVectorNear(spline->GetSplinePoint(t), {2 * t, 0, 0}, kTolerance);
+        ExpectVectorNear(spline->GetSplineTangent(0.3), {2, 0, 0}, kTolerance);
+    }
+}
+
+TEST(SplineEvaluation, ClosedSplinesArePeriodic)
+{
+    for (const TypeCase& c : kAllTypes)
+    {
+        SCOPED_TRACE(c.name);
+        const SplinePtr spline = MakeSpline(c.type, kZigzag, true);
+        ASSERT_TRUE(spline);
+        ExpectVectorNear(spline->GetSplinePoint(1.0), spline->GetSplinePoint(0.0), kTolerance);
+        if (c.type != SPLINETYPE::LINEAR) // the others turn smoothly through the first point
+            ExpectVectorNear(spline->GetSplineTangent(1.0), spline->GetSplineTangent(0.0), 1e-9);
+        if (c.type != SPLINETYPE::BSPLINE)
+            ExpectVectorNear(spline->GetSplinePoint(1.0), kZigzag.front(), kTolerance);
+    }
+}
+
+TEST(SplineEvaluation, ClosedLinearSplineUsesTheClosingSpan)
+{
+    const SplinePtr spline =
+        MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+    ASSERT_TRUE(spline);
+    ExpectVectorNear(spline->GetSplinePoint(0.875), {0, 0.5, 0}, kTolerance);
+}
+
+TEST(SplineEvaluation, BezierSpansFollowTheirTangents)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::BEZIER, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}});
+    ASSERT_TRUE(spline);
+    Tangent* tangents = spline->GetTangentW();
+    tangents[0].vr = {1, 2, 0};
+    tangents[1].vl = {-1, 1, 0};
+    tangents[1].vr = {1, 0, 1};
+    tangents[2].vl = {0, -2, 0};
+    spline->Message(MSG_UPDATE);
+    for (const Float u : {0.0, 0.3, 0.5, 0.9, 1.0})
+    {
+        ExpectVectorNear(spline->GetSplinePoint(0.5 * u),
+                         CubicBezier({0, 0, 0}, {1, 2, 0}, {3, 1, 0}, {4, 0, 0}, u), kTolerance);
+        ExpectVectorNear(spline->GetSplinePoint(0.5 + 0.5 * u),
+                         CubicBezier({4, 0, 0}, {5, 0, 1}, {4, 2, 0}, {4, 4, 0}, u), kTolerance);
+    }
+}
+
+TEST(SplineEvaluation, BezierWithoutTangentsStaysOnThePolyline)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::BEZIER, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}});
+    ASSERT_TRUE(spline);
+    for (const Float t : {0.1, 0.3, 0.45})
+    {
+        const Vector p = spline->GetSplinePoint(t);
+        EXPECT_EQ(p.y, 0.0);
+        EXPECT_GT(p.x, 0.0);
+        EXPECT_LT(p.x, 4.0);
+    }
+    EXPECT_EQ(spline->GetSplinePoint(0.75).x, 4.0);
+}
+
+TEST(SplineEvaluation, SegmentsUseTheirOwnPoints)
+{
+    SplinePtr spline =
+        MakeSpline(SPLINETYPE::LINEAR,
+                   {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 5, 0}, {0, 6, 0}, {1, 6, 0}, {1, 7, 0}});
+    ASSERT_TRUE(spline);
+    ASSERT_TRUE(spline->ResizeObject(7, 2));
+    spline->GetSegmentW()[0] = {3, false};
+    spline->GetSegmentW()[1] = {4, true};
+    spline->Message(MSG_UPDATE);
+    EXPECT_EQ(spline->GetTagDataCount(Tsegment), 2);
+
+    ExpectVectorNear(spline->GetSplinePoint(1.0, 0), {2, 0, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.0, 1), {0, 5, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 1), {1, 6, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.875, 1), {0.5, 6, 0},
+                     kTolerance); // its own closing span
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 2), {}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, -1), {}, kTolerance);
+}
+
+TEST(SplineEvaluation, SegmentRecordsClaimingTooManyPointsAreCutShort)
+{
+    SplinePtr spline = MakeSpline(SPLINETYPE::CUBIC, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    ASSERT_TRUE(spline);
+    ASSERT_TRUE(spline->ResizeObject(3, 3));
+    spline->GetSegmentW()[0] = {2, false};
+    spline->GetSegmentW()[1] = {50, false};
+    spline->GetSegmentW()[2] = {-4, false};
+    spline->Message(MSG_UPDATE);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 0), {0.5, 0, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 1), {2, 0, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 2), {}, kTolerance);
+}
+
+TEST(SplineEvaluation, DegenerateInputsGiveDefinedPoints)
+{
+    const SplinePtr empty = MakeSpline(SPLINETYPE::CUBIC, {});
+    const SplinePtr single = MakeSpline(SPLINETYPE::AKIMA, {{1, 2, 3}}, true);
+    const SplinePtr line = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {2, 0, 0}});
+    ASSERT_TRUE(empty && single && line);
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+
+    ExpectVectorNear(empty->GetSplinePoint(0.5), {}, kTolerance);
+    ExpectVectorNear(empty->GetSplineTangent(0.5), {}, kTolerance);
+    ExpectVectorNear(single->GetSplinePoint(0.7), {1, 2, 3}, kTolerance);
+    ExpectVectorNear(single->GetSplineTangent(0.7), {}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(nan), {0, 0, 0}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(-3.0), {0, 0, 0}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(7.0), {2, 0, 0}, kTolerance);
+    ExpectVectorNear(line->GetSplinePoint(std::numeric_limits<Float>::infinity()), {2, 0, 0},
+                     kTolerance);
+}
+
+TEST(SplineEvaluation, GivenPointsReplaceTheControlPoints)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {2, 0, 0}});
+    ASSERT_TRUE(spline);
+    const Vector moved[] = {{0, 0, 0}, {0, 4, 0}};
+    ExpectVectorNear(spline->GetSplinePoint(0.5, 0, moved), {0, 2, 0}, kTolerance);
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 0, 0}, kTolerance);
+}
+
+TEST(SplineEvaluation, ChangesReachTheNextEvaluation)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::CUBIC, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    ASSERT_TRUE(spline);
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 0, 0}, kTolerance);
+
+    spline->GetPointW()[1] = {1, 3, 0};
+    spline->Message(MSG_UPDATE);
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 3, 0}, kTolerance);
+
+    spline->SetInterpolationType(SPLINETYPE::LINEAR);
+    ExpectVectorNear(spline->GetSplinePoint(0.25), {0.5, 1.5, 0}, kTolerance);
+
+    spline->SetClosed(true);
+    ExpectVectorNear(spline->GetSplinePoint(5.0 / 6.0), {1, 0, 0}, kTolerance);
+}
+
+TEST(SplineEvaluation, EvaluatesWithoutItsCacheWhenMemoryIsShort)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::AKIMA, kZigzag);
+    ASSERT_TRUE(spline);
+    const Vector expected = spline->GetSplinePoint(0.6);
+    for (Int64 failAt : {1, 2, 3})
+    {
+        SCOPED_TRACE(failAt);
+        spline->Message(MSG_UPDATE);
+        HostFailAllocationAt(failAt);
+        ExpectVectorNear(spline->GetSplinePoint(0.6), expected, kTolerance);
+        HostFailAllocationAt(0);
+    }
+}
+
+TEST(SplineObjectData, ResizeKeepsPointsAndTangentsAndZeroesNewOnes)
+{
+    SplinePtr spline = MakeSpline(SPLINETYPE::BEZIER, {{1, 1, 1}, {2, 2, 2}});
+    ASSERT_TRUE(spline);
+    spline->GetTangentW()[1].vl = {0, 1, 0};
+    ASSERT_TRUE(spline->ResizeObject(4, 0));
+    EXPECT_EQ(spline->GetPointCount(), 4);
+    EXPECT_EQ(spline->GetTagDataCount(Tsegment), 0);
+    ExpectVectorNear(spline->GetPointR()[1], {2, 2, 2}, kTolerance);
+    ExpectVectorNear(spline->GetTangentR()[1].vl, {0, 1, 0}, kTolerance);
+    ExpectVectorNear(spline->GetPointR()[3], {}, kTolerance);
+    ExpectVectorNear(spline->GetTangentR()[3].vr, {}, kTolerance);
+
+    EXPECT_FALSE(spline->ResizeObject(-1, 0));
+    EXPECT_FALSE(spline->ResizeObject(4, -2));
+    for (Int64 failAt : {1, 2, 3})
+    {
+        SCOPED_TRACE(failAt);
+        const Int64 live = HostLiveBlocks();
+        HostFailAllocationAt(failAt);
+        EXPECT_FALSE(spline->ResizeObject(9, 2));
+        HostFailAllocationAt(0);
+        EXPECT_EQ(HostLiveBlocks(), live);
+        EXPECT_EQ(spline->GetPointCount(), 4);
+        EXPECT_EQ(spline->GetSegmentCount(), 0);
+    }
+}
+
+TEST(SplineObjectData, IsASplineAndClonesWithTangentsAndSegments)
+{
+    SplinePtr spline = MakeSpline(SPLINETYPE::BEZIER, {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}}, true);
+    ASSERT_TRUE(spline);
+    ASSERT_TRUE(spline->ResizeObject(3, 1));
+    spline->GetSegmentW()[0] = {3, false};
+    spline->GetTangentW()[0].vr = {1, 1, 0};
+    spline->Message(MSG_UPDATE);
+    EXPECT_NE(spline->GetInfo() & OBJECT_ISSPLINE, 0);
+    EXPECT_EQ(spline->GetRealSpline(), spline.get());
+
+    SplinePtr copy(static_cast<SplineObject*>(spline->GetClone(COPYFLAGS_NONE)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetInterpolationType(), SPLINETYPE::BEZIER);
+    EXPECT_TRUE(copy->IsClosed());
+    EXPECT_EQ(copy->GetTagDataCount(Tpoint), 3);
+    EXPECT_EQ(copy->GetTagDataCount(Tsegment), 1);
+    ExpectVectorNear(copy->GetTangentR()[0].vr, {1, 1, 0}, kTolerance);
+    for (const Float t : {0.1, 0.5, 0.95})
+        ExpectVectorNear(copy->GetSplinePoint(t), spline->GetSplinePoint(t), kTolerance);
+}
+
+TEST(SplineLength, MeasuresLengths)
+{
+    std::vector<Vector> circle;
+    for (int i = 0; i < 16; ++i)
+    {
+        const Float a = 2 * std::numbers::pi * i / 16;
+        circle.push_back({std::cos(a), std::sin(a), 0});
+    }
+    const struct
+    {
+        const char* name;
+        SplinePtr spline;
+        Float length;
+        Float tolerance;
+    } cases[] = {
+        {"straight line", MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {3, 0, 0}, {10, 0, 0}}), 10.0,
+         1e-9},
+        {"closed square",
+         MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true), 4.0,
+         1e-9},
+        {"circle", MakeSpline(SPLINETYPE::CUBIC, circle, true), 2 * std::numbers::pi, 5e-3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.spline);
+        const LengthPtr data(SplineLengthData::Alloc());
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(data->Init(c.spline.get()));
+        EXPECT_NEAR(data->GetLength(), c.length, c.tolerance);
+    }
+}
+
+TEST(SplineLength, MeasuresTheCurveItselfNotItsControlPolygon)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::AKIMA, kZigzag, true);
+    ASSERT_TRUE(spline);
+    Float reference = 0.0;
+    const int steps = 200000;
+    for (int i = 0; i < steps; ++i)
+        reference +=
+            (spline->GetSplinePoint((i + 1.0) / steps) - spline->GetSplinePoint(Float(i) / steps))
+                .GetLength();
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(data && data->Init(spline.get()));
+    EXPECT_NEAR(data->GetLength(), reference, 1e-6 * reference);
+}
+
+TEST(SplineLength, MapsUniformToNaturalParameters)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {10, 0, 0}});
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(spline && data && data->Init(spline.get()));
+
+    ExpectVectorNear(spline->GetSplinePoint(0.5), {1, 0, 0}, kTolerance);
+    EXPECT_NEAR(data->UniformToNatural(0.1), 0.5, 1e-12);
+    EXPECT_NEAR(data->NaturalToUniform(0.5), 0.1, 1e-12);
+    for (const Float u : {0.05, 0.3, 0.77, 0.9999})
+    {
+        SCOPED_TRACE(u);
+        ExpectVectorNear(spline->GetSplinePoint(data->UniformToNatural(u)), {10 * u, 0, 0}, 1e-9);
+        EXPECT_NEAR(data->NaturalToUniform(data->UniformToNatural(u)), u, 1e-12);
+    }
+
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    const struct
+    {
+        Float uniform, natural;
+    } ends[] = {{0.0, 0.0}, {1.0, 1.0}, {-0.5, 0.0}, {1.5, 1.0}, {nan, 0.0}};
+    for (const auto& e : ends)
+    {
+        EXPECT_EQ(data->UniformToNatural(e.uniform), e.natural);
+        EXPECT_EQ(data->NaturalToUniform(e.uniform), e.natural);
+    }
+}
+
+TEST(SplineLength, RejectsSegmentsWithoutMeasurableLength)
+{
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    const Float inf = std::numeric_limits<Float>::infinity();
+    const struct
+    {
+        const char* name;
+        SplinePtr spline;
+        Int32 segment;
+    } cases[] = {
+        {"no points", MakeSpline(SPLINETYPE::LINEAR, {}), 0},
+        {"one point", MakeSpline(SPLINETYPE::CUBIC, {{1, 2, 3}}), 0},
+        {"all points equal", MakeSpline(SPLINETYPE::AKIMA, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, true),
+         0},
+        {"NaN coordinate", MakeSpline(SPLINETYPE::CUBIC, {{0, 0, 0}, {nan, 0, 0}, {2, 0, 0}}), 0},
+        {"infinite coordinate", MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {inf, 0, 0}}), 0},
+        {"no such segment", MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}}), 1},
+    };
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->Init(nullptr));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.spline);
+        EXPECT_FALSE(data->Init(c.spline.get(), c.segment));
+        EXPECT_EQ(data->GetLength(), 0.0);
+    }
+}
+
+TEST(SplineLength, ReInitReplacesTheTableAndFailedInitLeaksNothing)
+{
+    const SplinePtr line = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {10, 0, 0}});
+    const SplinePtr shorter = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {0, 5, 0}});
+    LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(line && shorter && data);
+    // Builds the evaluators and remembered tables of both before the blocks are counted.
+    ASSERT_TRUE(data->Init(shorter.get()));
+    ASSERT_TRUE(data->Init(line.get()));
+    const Int64 live = HostLiveBlocks();
+    ASSERT_TRUE(data->Init(shorter.get()));
+    EXPECT_NEAR(data->GetLength(), 5.0, 1e-12);
+    EXPECT_EQ(HostLiveBlocks(), live);
+
+    HostFailAllocationAt(1);
+    EXPECT_FALSE(data->Init(line.get()));
+    HostFailAllocationAt(0);
+    EXPECT_EQ(HostLiveBlocks(), live - 1); // the old table went, no new one came
+
+    data.reset();
+    EXPECT_EQ(HostLiveBlocks(), live - 2);
+    HostFailAllocationAt(1);
+    EXPECT_EQ(SplineLengthData::Alloc(), nullptr);
+    HostFailAllocationAt(0);
+}
+
+TEST(SplineLength, RemeasuresAChangedSplineAndCopiesTheTableOfAnUnchangedOne)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::AKIMA, kZigzag);
+    const LengthPtr first(SplineLengthData::Alloc());
+    const LengthPtr second(SplineLengthData::Alloc());
+    ASSERT_TRUE(spline && first && second);
+    ASSERT_TRUE(first->Init(spline.get()));
+    ASSERT_TRUE(second->Init(spline.get()));
+    EXPECT_EQ(second->GetLength(), first->GetLength());
+    for (const Float u : {0.1, 0.37, 0.8})
+        EXPECT_EQ(second->UniformToNatural(u), first->UniformToNatural(u));
+
+    spline->GetPointW()[4] = {16, 0, -2};
+    spline->Message(MSG_UPDATE);
+    ASSERT_TRUE(second->Init(spline.get()));
+    EXPECT_GT(second->GetLength(), first->GetLength() + 5.0);
+
+    spline->SetInterpolationType(SPLINETYPE::LINEAR);
+    ASSERT_TRUE(first->Init(spline.get()));
+    EXPECT_LT(first->GetLength(), second->GetLength());
+}
+
+TEST(SplineLength, MeasuresAllTheSameWhenMemoryIsShort)
+{
+    const SplinePtr reference = MakeSpline(SPLINETYPE::CUBIC, kZigzag, true);
+    const LengthPtr expected(SplineLengthData::Alloc());
+    ASSERT_TRUE(reference && expected && expected->Init(reference.get()));
+    Int32 failedMeasurements = 0;
+    for (Int64 failAt = 1; failAt <= 6; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        const Int64 live = HostLiveBlocks();
+        {
+            const SplinePtr spline = MakeSpline(SPLINETYPE::CUBIC, kZigzag, true);
+            const LengthPtr data(SplineLengthData::Alloc());
+            ASSERT_TRUE(spline && data);
+            HostFailAllocationAt(failAt);
+            const Bool measured = data->Init(spline.get());
+            HostFailAllocationAt(0);
+            EXPECT_EQ(data->GetLength(), measured ? expected->GetLength() : 0.0);
+            failedMeasurements += measured ? 0 : 1;
+            ASSERT_TRUE(data->Init(spline.get()));
+            EXPECT_EQ(data->GetLength(), expected->GetLength());
+        }
+        EXPECT_EQ(HostLiveBlocks(), live);
+    }
+    // The table is the one block a measurement cannot do without.
+    EXPECT_EQ(failedMeasurements, 1);
+}
