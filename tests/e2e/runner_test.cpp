@@ -1,7 +1,7 @@
 // The runner as a user runs it: the built corvella-host on scene files, against the built
 // plug-in folder.
-#include "host/framebuffer.h"
-#include "host/viewport.h"
+#include "host/viewport/framebuffer.h"
+#include "host/viewport/viewport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"DragOnMissingObject",
                       R"({"drags": [{"from": [1, 2], "to": [3, 4], "object": "Ghost"}]})",
                       "drags[0].object: no object is named \"Ghost\""}),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<MalformedCase>& testCase) { return testCase.param.label; });
 
 TEST_F(RunnerTest, ErrorsDeepInTheTreeNameTheFullPath)
 {
