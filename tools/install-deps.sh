@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config python3
+    cmake ninja-build g++ pkg-config python3 clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libtiff-dev libpng-dev
     libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
