@@ -259,6 +259,7 @@ TEST_F(EvaluationTest, EachInputChangeRebuildsTheCache)
          }},
         {"editing the linked object's point in place",
          [](Scene& s) { s.target->GetPointW()[1].x = 4; }},
+        {"moving the instance", [](Scene& s) { s.instance->SetMl(Placement(Vector(0, 0, 1))); }},
         {"moving the linked object", [](Scene& s) { s.target->SetMl(Placement(Vector(0, 1, 0))); }},
         {"moving the linked object's parent",
          [](Scene& s) { s.holder->SetMl(Placement(Vector(6, 0, 0))); }},
@@ -458,6 +459,238 @@ TEST_F(EvaluationTest, AsSplineCloneTakesTheSplineCachesOfSplineGenerators)
     EXPECT_EQ(asTheyAre->GetDown()->GetCache(), nullptr);
 }
 
+// A document with a placed generator whose Instance children link to objects set apart
+// elsewhere: a spline, a spline generator, a Null holding a spline, and another Instance;
+// plus a spline in no document.
+struct InstanceScene
+{
+    DocumentPtr doc{BaseDocument::Alloc()};
+    BaseObject* generator = nullptr;
+    BaseObject* apart = nullptr;
+    SplineObject* spline = nullptr;
+    BaseObject* curve = nullptr;
+    BaseObject* holder = nullptr;
+    SplineObject* held = nullptr;
+    BaseObject* relay = nullptr;
+    ObjectPtr loose{NewSpline("loose", {{0, 0, 0}, {1, 0, 0}})};
+
+    InstanceScene()
+    {
+        BaseDocument* d = doc.get();
+        generator =
+            Append(d, NewObject(kTestGenerator, "generator", Placement({3, -1, 2}, 0.7)), nullptr);
+        apart = Append(d, NewObject(Onull, "apart", Placement({40, 0, 0}, 0.2)), nullptr);
+        spline = Append(d, NewSpline("spline", {{0, 0, 0}, {1, 1, 0}}), apart);
+        spline->SetMl(Placement({0, 5, 0}, -0.3));
+        curve = Append(d, NewObject(kTestSplineGenerator, "curve", Placement({0, 0, 6})), apart);
+        holder = Append(d, NewObject(Onull, "holder", Placement({0, -7, 0}, 1.2)), apart);
+        held = Append(d, NewSpline("held", {{0, 0, 0}, {0, 0, 2}}), holder);
+        held->SetMl(Placement({1, 0, 0}, 0.4));
+        relay = Append(d, NewObject(Oinstance, "relay", Placement({9, 9, 9})), apart);
+        relay->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, spline);
+        HostEvaluateDocument(d);
+    }
+
+    // A new Instance of link at ml, as the last child of parent (null: the generator).
+    BaseObject* AddInstance(const char* name, BaseList2D* link, const Matrix& ml,
+                            BaseObject* parent = nullptr)
+    {
+        BaseObject* instance =
+            Append(doc.get(), NewObject(Oinstance, name, ml), parent ? parent : generator);
+        instance->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, link);
+        return instance;
+    }
+
+    // A fresh clone of the generator's children as splines, resolved in the document (or
+    // without one).
+    ObjectPtr Clone(Bool withDocument = true, Int32 flags = HIERARCHYCLONEFLAGS_ASSPLINE)
+    {
+        HierarchyHelp hh(doc.get(), nullptr);
+        Bool dirty = true;
+        return ObjectPtr(generator->GetAndCheckHierarchyClone(
+            withDocument ? &hh : nullptr, generator->GetDown(), flags, &dirty, nullptr, true));
+    }
+};
+
+const Vector* Points(const BaseObject* op)
+{
+    return static_cast<const PointObject*>(op)->GetPointR();
+}
+
+TEST_F(EvaluationTest, AsSplineCloneHoldsACopyOfEachInstancesLinkAtTheInstance)
+{
+    InstanceScene scene;
+    const Matrix at = Placement({2, 0, 1}, 0.9);
+    BaseObject* ofSpline = scene.AddInstance("of spline", scene.spline, at);
+    scene.AddInstance("of curve", scene.curve, at);
+    scene.AddInstance("of holder", scene.holder, at);
+    scene.AddInstance("of relay", scene.relay, at);
+
+    const ObjectPtr clone = scene.Clone();
+    ASSERT_NE(clone, nullptr);
+    const std::vector<BaseObject*> copies = Children(clone.get());
+    ASSERT_EQ(copies.size(), 4u);
+    for (BaseObject* copy : copies)
+    {
+        SCOPED_TRACE(copy->GetName().ToUtf8());
+        EXPECT_TRUE(copy->GetName().ToUtf8().starts_with("of "));
+        ExpectNear(copy->GetMl(), at);
+    }
+
+    ASSERT_EQ(copies[0]->GetType(), Ospline);
+    EXPECT_NE(copies[0], scene.spline);
+    EXPECT_EQ(Points(copies[0])[1], Vector(1, 1, 0));
+    EXPECT_EQ(copies[0]->GetDown(), nullptr);
+    EXPECT_EQ(ofSpline->GetMl(), at) << "the original Instance is left as it is";
+
+    ASSERT_EQ(copies[1]->GetType(), Ospline) << "a spline generator gives its spline cache";
+    EXPECT_EQ(Points(copies[1])[2], Vector(2, 0, 0));
+
+    ASSERT_EQ(copies[2]->GetType(), Onull);
+    const std::vector<BaseObject*> held = Children(copies[2]);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(held[0]->GetType(), Ospline);
+    EXPECT_EQ(held[0]->GetName(), String("held"));
+    ExpectNear(held[0]->GetMg(), at * scene.held->GetMl());
+
+    ASSERT_EQ(copies[3]->GetType(), Ospline) << "an Instance of an Instance gives the spline";
+    EXPECT_EQ(Points(copies[3])[1], Vector(1, 1, 0));
+}
+
+TEST_F(EvaluationTest, AsSplineCloneConvertsInstancesWithinNullsAndKeepsAnInstancesChildren)
+{
+    InstanceScene scene;
+    BaseObject* group = Append(
+        scene.doc.get(), NewObject(Onull, "group", Placement({0, 2, 0}, -0.4)), scene.generator);
+    BaseObject* inner = scene.AddInstance("inner", scene.spline, Placement({1, 0, 0}, 0.5), group);
+    BaseObject* outer = scene.AddInstance("outer", scene.holder, Placement({0, 0, 4}));
+    BaseObject* own = Append(scene.doc.get(), NewSpline("own", {{0, 0, 0}, {3, 0, 0}}), outer);
+    own->SetMl(Placement({0, 1, 0}));
+
+    const ObjectPtr clone = scene.Clone();
+    ASSERT_NE(clone, nullptr);
+    const std::vector<BaseObject*> copies = Children(clone.get());
+    ASSERT_EQ(copies.size(), 2u);
+
+    ASSERT_EQ(copies[0]->GetType(), Onull);
+    const std::vector<BaseObject*> grouped = Children(copies[0]);
+    ASSERT_EQ(grouped.size(), 1u);
+    ASSERT_EQ(grouped[0]->GetType(), Ospline);
+    EXPECT_EQ(grouped[0]->GetName(), String("inner"));
+    ExpectNear(grouped[0]->GetMg(), group->GetMl() * inner->GetMl());
+
+    const std::vector<BaseObject*> below = Children(copies[1]);
+    ASSERT_EQ(below.size(), 2u) << "the link's children, then the Instance's own";
+    EXPECT_EQ(below[0]->GetName(), String("held"));
+    EXPECT_EQ(below[1]->GetName(), String("own"));
+    ExpectNear(below[1]->GetMg(), outer->GetMl() * own->GetMl());
+}
+
+// The serial of the object an Instance links to; 0 without a link.
+UInt64 LinkSerial(const BaseObject* instance)
+{
+    const GeData link = instance->GetDataInstance()->GetData(INSTANCEOBJECT_LINK);
+    return link.GetBaseLink() ? link.GetBaseLink()->GetSerial() : 0;
+}
+
+struct StayingCase
+{
+    const char* name;
+    // Adds the generator's one child, an Instance that cannot stand for its link.
+    std::function<BaseObject*(InstanceScene&)> add;
+    Bool withDocument = true;
+    Int32 flags = HIERARCHYCLONEFLAGS_ASSPLINE;
+};
+
+TEST_F(EvaluationTest, InstancesThatCannotStandForTheirLinkStayAsTheyAre)
+{
+    const std::vector<StayingCase> cases = {
+        {"no link", [](InstanceScene& s) { return s.AddInstance("i", nullptr, Matrix()); }},
+        {"a link outside the document",
+         [](InstanceScene& s) { return s.AddInstance("i", s.loose.get(), Matrix()); }},
+        {"a link to itself",
+         [](InstanceScene& s)
+         {
+             BaseObject* i = s.AddInstance("i", nullptr, Matrix());
+             i->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, i);
+             return i;
+         }},
+        {"a link to the generator",
+         [](InstanceScene& s) { return s.AddInstance("i", s.generator, Matrix()); }},
+        {"a link to the generator's parent",
+         [](InstanceScene& s)
+         {
+             BaseObject* top = Append(s.doc.get(), NewObject(Onull, "top"), nullptr);
+             s.generator->Remove();
+             Append(s.doc.get(), s.generator, top);
+             return s.AddInstance("i", top, Matrix());
+         }},
+        {"no document", [](InstanceScene& s) { return s.AddInstance("i", s.spline, Matrix()); },
+         false},
+        {"a clone as polygons",
+         [](InstanceScene& s) { return s.AddInstance("i", s.spline, Matrix()); }, true,
+         HIERARCHYCLONEFLAGS_ASPOLY},
+    };
+    for (const StayingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InstanceScene scene;
+        BaseObject* instance = c.add(scene);
+        const ObjectPtr clone = scene.Clone(c.withDocument, c.flags);
+        ASSERT_NE(clone, nullptr);
+        const std::vector<BaseObject*> copies = Children(clone.get());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0]->GetType(), Oinstance);
+        EXPECT_EQ(copies[0]->GetMl(), instance->GetMl());
+        EXPECT_EQ(LinkSerial(copies[0]), LinkSerial(instance));
+    }
+}
+
+TEST_F(EvaluationTest, ACycleOfLinksEndsAtTheInstanceThatClosesIt)
+{
+    InstanceScene scene;
+    BaseObject* first = Append(scene.doc.get(), NewObject(Onull, "first"), nullptr);
+    BaseObject* second = Append(scene.doc.get(), NewObject(Onull, "second"), nullptr);
+    scene.AddInstance("to second", second, Matrix(), first);
+    BaseObject* closing = scene.AddInstance("to first", first, Matrix(), second);
+    scene.AddInstance("entry", first, Placement({0, 0, 5}));
+
+    const ObjectPtr clone = scene.Clone();
+    ASSERT_NE(clone, nullptr);
+    const BaseObject* copy = clone->GetDown();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetType(), Onull) << "first";
+    ASSERT_NE(copy->GetDown(), nullptr);
+    EXPECT_EQ(copy->GetDown()->GetType(), Onull) << "second";
+    const BaseObject* end = copy->GetDown()->GetDown();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetType(), Oinstance);
+    EXPECT_EQ(end->GetName(), closing->GetName());
+    EXPECT_EQ(end->GetDown(), nullptr);
+}
+
+TEST_F(EvaluationTest, ALongChainOfInstancesIsFollowedEightLinksDeep)
+{
+    InstanceScene scene;
+    BaseList2D* link = scene.spline;
+    std::vector<BaseObject*> chain;
+    for (Int32 i = 0; i < 8; ++i)
+    {
+        chain.push_back(Append(scene.doc.get(), NewObject(Oinstance, "link"), nullptr));
+        chain.back()->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, link);
+        link = chain.back();
+    }
+    scene.AddInstance("eight links to the spline", chain[6], Matrix());
+    scene.AddInstance("nine links to the spline", chain[7], Matrix());
+
+    const ObjectPtr clone = scene.Clone();
+    ASSERT_NE(clone, nullptr);
+    const std::vector<BaseObject*> copies = Children(clone.get());
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0]->GetType(), Ospline);
+    EXPECT_EQ(copies[1]->GetType(), Oinstance);
+}
+
 TEST_F(EvaluationTest, AsPolyCloneTakesThePolygonCachesOfGenerators)
 {
     DocumentPtr doc(BaseDocument::Alloc());
@@ -544,18 +777,11 @@ TEST_F(EvaluationTest, EvaluationWithoutDocumentDoesNothing)
     HostEvaluateDocument(nullptr);
 }
 
-TEST_F(EvaluationTest, HierarchyCloneFailsCleanlyWhenMemoryIsShort)
+// Fails each allocation of a clone of generator's children in turn: every failure answers
+// null, forgets the stamp and leaves nothing allocated, until the clone succeeds.
+void ExpectCloneFailsCleanly(BaseObject* generator, HierarchyHelp* hh)
 {
-    ObjectPtr generator(NewObject(Onull, "generator"));
-    NewSpline("spline", {{0, 0, 0}, {1, 0, 0}})->InsertUnderLast(generator.get());
-    BaseObject* group = NewObject(Onull, "group");
-    group->InsertUnderLast(generator.get());
-    PolygonObject* mesh = PolygonObject::Alloc(4, 1);
-    mesh->SetPhong(true, true, 0.5);
-    mesh->MakeVariableTag(Tuvw, 1);
-    mesh->InsertUnderLast(group);
     BaseObject* first = generator->GetDown();
-
     const Int64 liveAtStart = HostLiveBlocks();
     Int64 failingAllocation = 1;
     for (;; ++failingAllocation)
@@ -564,7 +790,7 @@ TEST_F(EvaluationTest, HierarchyCloneFailsCleanlyWhenMemoryIsShort)
         Bool dirty = false;
         HostFailAllocationAt(failingAllocation);
         BaseObject* clone = generator->GetAndCheckHierarchyClone(
-            nullptr, first, HIERARCHYCLONEFLAGS_ASSPLINE, &dirty, nullptr, true);
+            hh, first, HIERARCHYCLONEFLAGS_ASSPLINE, &dirty, nullptr, true);
         HostFailAllocationAt(0);
         EXPECT_TRUE(dirty);
         if (clone)
@@ -577,6 +803,30 @@ TEST_F(EvaluationTest, HierarchyCloneFailsCleanlyWhenMemoryIsShort)
     }
     EXPECT_GT(failingAllocation, 5);
     EXPECT_EQ(HostLiveBlocks(), liveAtStart);
+}
+
+TEST_F(EvaluationTest, HierarchyCloneFailsCleanlyWhenMemoryIsShort)
+{
+    ObjectPtr generator(NewObject(Onull, "generator"));
+    NewSpline("spline", {{0, 0, 0}, {1, 0, 0}})->InsertUnderLast(generator.get());
+    BaseObject* group = NewObject(Onull, "group");
+    group->InsertUnderLast(generator.get());
+    PolygonObject* mesh = PolygonObject::Alloc(4, 1);
+    mesh->SetPhong(true, true, 0.5);
+    mesh->MakeVariableTag(Tuvw, 1);
+    mesh->InsertUnderLast(group);
+    ExpectCloneFailsCleanly(generator.get(), nullptr);
+}
+
+TEST_F(EvaluationTest, InstanceCopiesFailCleanlyWhenMemoryIsShort)
+{
+    Scene scene;
+    BaseObject* ofGroup =
+        Append(scene.doc.get(), NewObject(Oinstance, "of holder"), scene.generator);
+    ofGroup->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, scene.holder);
+    Append(scene.doc.get(), NewSpline("own", {{0, 0, 0}, {0, 3, 0}}), ofGroup);
+    HierarchyHelp hh(scene.doc.get(), nullptr);
+    ExpectCloneFailsCleanly(scene.generator, &hh);
 }
 
 TEST_F(EvaluationTest, FailedCloneIsRetriedEvenWhenNothingChanged)

@@ -5,6 +5,7 @@
 #include "host/splines/spline.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ class Fingerprint
 // Separates a node's children from what follows, so that moving an object up or down a
 // level changes the fingerprint.
 constexpr UInt64 kEndOfChildren = 0x9e3779b97f4a7c15ull;
-// Linked objects are followed this many links deep; deeper links count by serial only.
+// Linked objects are followed this many links deep. Deeper links count by serial only in the
+// fingerprint, and a clone keeps as it is an Instance whose link would be one more, so that a
+// clone never holds what the fingerprint does not see.
 constexpr Int32 kMaxLinkDepth = 8;
 
 // The state of one fingerprint computation: the hash, the generator it is for and the
@@ -277,27 +280,72 @@ const BaseObject* CacheForm(const BaseObject* op, Int32 flags)
     return nullptr;
 }
 
-BaseObject* ConvertedClone(const BaseObject* op, Int32 flags);
+// What a conversion needs besides the object: the wanted form, the document Instances
+// resolve their links in (none: they stay as they are), and the originals whose copies are
+// being made, outermost first: the generator, then the links of the enclosing Instances.
+struct CloneForm
+{
+    Int32 flags = HIERARCHYCLONEFLAGS_NONE;
+    const BaseDocument* doc = nullptr;
+    std::array<const BaseObject*, kMaxLinkDepth + 1> copying{};
+    Int32 copyingCount = 0;
 
-// Replaces, below copy, the clones of generators that have a cache of the wanted form by
-// clones of those caches. original and copy have the same tree shape. False when memory
-// is short.
-Bool ConvertChildren(const BaseObject* original, BaseObject* copy, Int32 flags)
+    Bool IsCopying(const BaseObject* op) const
+    {
+        return std::find(copying.begin(), copying.begin() + copyingCount, op) !=
+               copying.begin() + copyingCount;
+    }
+};
+
+// Whether op is outer or lies below it.
+Bool Encloses(const BaseObject* outer, const BaseObject* op)
+{
+    for (; op; op = op->GetUp())
+        if (op == outer)
+            return true;
+    return false;
+}
+
+// The object an Instance stands for in a clone as splines: its link in the document. Null
+// when op is no Instance or stays as it is (see GetAndCheckHierarchyClone).
+const BaseObject* InstanceTarget(const BaseObject* op, const CloneForm& form)
+{
+    if (!(form.flags & HIERARCHYCLONEFLAGS_ASSPLINE) || op->GetType() != Oinstance ||
+        form.copyingCount > kMaxLinkDepth)
+        return nullptr;
+    const BaseObject* link = op->GetDataInstance()->GetObjectLink(INSTANCEOBJECT_LINK, form.doc);
+    if (!link || Encloses(link, op) || form.IsCopying(link))
+        return nullptr;
+    return link;
+}
+
+// Whether a converted clone holds something else in op's place.
+Bool IsReplaced(const BaseObject* op, const CloneForm& form)
+{
+    return CacheForm(op, form.flags) || InstanceTarget(op, form);
+}
+
+BaseObject* ConvertedClone(const BaseObject* op, CloneForm& form);
+
+// Replaces, below copy, the clones of children that stand for something else (a cache of
+// the wanted form, an Instance's link) by converted clones. original and copy have the same
+// tree shape. False when memory is short.
+Bool ConvertChildren(const BaseObject* original, BaseObject* copy, CloneForm& form)
 {
     BaseObject* copyChild = copy->GetDown();
     for (const BaseObject* child = original->GetDown(); child && copyChild;
          child = child->GetNext())
     {
         BaseObject* nextCopy = copyChild->GetNext();
-        if (CacheForm(child, flags))
+        if (IsReplaced(child, form))
         {
-            BaseObject* replacement = ConvertedClone(child, flags);
+            BaseObject* replacement = ConvertedClone(child, form);
             if (!replacement)
                 return false;
             replacement->InsertBefore(copyChild);
             BaseObject::Free(copyChild);
         }
-        else if (!ConvertChildren(child, copyChild, flags))
+        else if (!ConvertChildren(child, copyChild, form))
         {
             return false;
         }
@@ -306,29 +354,64 @@ Bool ConvertChildren(const BaseObject* original, BaseObject* copy, Int32 flags)
     return true;
 }
 
-// A copy of op in the wanted form: its cache placed and named as op, or op itself with its
-// subtree converted. Null when memory is short.
-BaseObject* ConvertedClone(const BaseObject* op, Int32 flags)
+// Appends converted clones of op's children below copy. False when memory is short.
+Bool AppendConvertedChildren(const BaseObject* op, BaseObject* copy, CloneForm& form)
 {
-    if (const BaseObject* cache = CacheForm(op, flags))
+    for (const BaseObject* child = op->GetDown(); child; child = child->GetNext())
+    {
+        BaseObject* childCopy = ConvertedClone(child, form);
+        if (!childCopy)
+            return false;
+        childCopy->InsertUnderLast(copy);
+    }
+    return true;
+}
+
+// A copy of op in the wanted form that takes the place of stand-in (op itself, or an
+// Instance that links to op): placed at stand-in's matrix and named as it. An Instance
+// becomes the converted copy of its link, followed by its own children. Null when memory is
+// short.
+BaseObject* ConvertedCopy(const BaseObject* op, const BaseObject* standIn, CloneForm& form)
+{
+    if (const BaseObject* target = InstanceTarget(op, form))
+    {
+        form.copying[form.copyingCount++] = target;
+        BaseObject* copy = ConvertedCopy(target, standIn, form);
+        --form.copyingCount;
+        if (copy && !AppendConvertedChildren(op, copy, form))
+            BaseObject::Free(copy);
+        return copy;
+    }
+    if (const BaseObject* cache = CacheForm(op, form.flags))
     {
         auto* copy = static_cast<BaseObject*>(cache->GetClone(COPYFLAGS_NONE));
         if (copy)
         {
-            copy->SetMl(op->GetMl() * cache->GetMl());
-            copy->SetName(op->GetName());
+            copy->SetMl(standIn->GetMl() * cache->GetMl());
+            copy->SetName(standIn->GetName());
         }
         return copy;
     }
     auto* copy = static_cast<BaseObject*>(op->GetClone(COPYFLAGS_NONE));
-    if (copy && !ConvertChildren(op, copy, flags))
+    if (copy && !ConvertChildren(op, copy, form))
         BaseObject::Free(copy);
+    if (copy && standIn != op)
+    {
+        copy->SetMl(standIn->GetMl());
+        copy->SetName(standIn->GetName());
+    }
     return copy;
+}
+
+// A copy of op in the wanted form, in op's place. Null when memory is short.
+BaseObject* ConvertedClone(const BaseObject* op, CloneForm& form)
+{
+    return ConvertedCopy(op, op, form);
 }
 
 // A new Null with the identity matrix holding converted copies of the children from first
 // on, in order; null without children or when memory is short.
-BaseObject* CloneInputs(const BaseObject* first, Int32 flags, Bool allChildren)
+BaseObject* CloneInputs(const BaseObject* first, CloneForm& form, Bool allChildren)
 {
     if (!first)
         return nullptr;
@@ -337,7 +420,7 @@ BaseObject* CloneInputs(const BaseObject* first, Int32 flags, Bool allChildren)
         return nullptr;
     for (const BaseObject* child = first; child; child = allChildren ? child->GetNext() : nullptr)
     {
-        BaseObject* copy = ConvertedClone(child, flags);
+        BaseObject* copy = ConvertedClone(child, form);
         if (!copy)
         {
             BaseObject::Free(root);
@@ -388,7 +471,11 @@ BaseObject* BaseObject::GetAndCheckHierarchyClone(HierarchyHelp* hh, BaseObject*
         return GetCache();
 
     changed = true;
-    BaseObject* clone = CloneInputs(first, flags, allChildren);
+    CloneForm form;
+    form.flags = flags;
+    form.doc = hh ? hh->GetDocument() : nullptr;
+    form.copying[form.copyingCount++] = this;
+    BaseObject* clone = CloneInputs(first, form, allChildren);
     // A clone that ran out of memory is no build to remember: the next call tries again.
     // Without children the stamp stays, so a generator of no inputs keeps its cache.
     SetInputStamp(first && !clone ? 0 : stamp);

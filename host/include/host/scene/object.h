@@ -144,13 +144,23 @@ class BaseObject : public BaseList2D
     void SetCache(BaseObject* cache);
 
     // For a generator: a clone of its children from first on (all siblings after it when
-    // allChildren), converted by flags (ASSPLINE: each child as its spline form; ASPOLY: as
-    // polygons), under a new Null root with the identity matrix, each child keeping its local
-    // matrix. *dirty comes in true to force a fresh clone. When no input changed since the
-    // last build (children, their order, matrices, data, points, caches, linked objects) and
-    // *dirty is false, *dirty stays false and the answer is the previous cache. Otherwise
+    // allChildren), converted by flags, under a new Null root with the identity matrix, each
+    // child keeping its local matrix, so that GetMg inside the clone gives the generator's
+    // object space. *dirty comes in true to force a fresh clone. When no input changed since
+    // the last build (children, their order, matrices, data, points, caches, linked objects)
+    // and *dirty is false, *dirty stays false and the answer is the previous cache. Otherwise
     // *dirty becomes true and the answer is the clone (null when there is nothing to clone or
     // memory is short), which the caller frees. Defined with the evaluation pass.
+    //
+    // ASPOLY: a generator with a polygon cache becomes a copy of that cache.
+    // ASSPLINE: a spline generator with a spline cache becomes a copy of that cache; an
+    // Instance becomes a copy of the object it links to (resolved in hh's document), placed
+    // at the Instance's matrix, named as the Instance and converted the same way, followed by
+    // the Instance's own children; a Null keeps its children, each converted. An Instance
+    // stays as it is (its link kept, for the builder to resolve or refuse) when there is no
+    // document, its link does not resolve, the link is the Instance itself or one of its
+    // parents, the link is already being copied (the generator, or the link of an enclosing
+    // Instance: a cycle), or 8 links have been followed to reach it.
     BaseObject* GetAndCheckHierarchyClone(HierarchyHelp* hh, BaseObject* first, Int32 flags,
                                           Bool* dirty, AliasTrans* trans, Bool allChildren,
                                           AtomArray* array = nullptr);
