@@ -1,4 +1,5 @@
 // The four-border build of a patch object.
+#include "mesh_validator.h"
 #include "patch_scene.h"
 #include "stand_in_objects.h"
 
@@ -241,6 +242,33 @@ TEST_F(QuadBuildTest, MissingBordersGiveTheirCodes)
     EXPECT_EQ(BuildQuadPatch(&doc, patch, withNull.get(), nullptr, error), nullptr);
     EXPECT_EQ(error, PATCH_ERROR_BORDER_SPLINE);
     EXPECT_EQ(Settings().GetInt32(PATCH_BORDER_COUNT, -1), 0);
+}
+
+TEST_F(QuadBuildTest, BordersThatReachTheBuildUnconvertedAreResolved)
+{
+    // Border 0 as a Null holding the spline, border 3 as an Instance of a spline elsewhere.
+    BaseObject* first = patch->GetDown();
+    BaseObject* last = patch->GetDownLast();
+    BaseObject::Free(first);
+    BaseObject::Free(last);
+    BaseObject* holder = BaseObject::Alloc(Onull);
+    doc.InsertObject(holder, patch, nullptr);
+    AddBorder({kCornerA, kCornerB}, SPLINETYPE::LINEAR, holder);
+    SplineObject* apart = AddBorder({kCornerD, kCornerA});
+    apart->Remove();
+    doc.InsertObject(apart, nullptr, nullptr);
+    BaseObject* instance = BaseObject::Alloc(Oinstance);
+    instance->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, apart);
+    doc.InsertObject(instance, patch, patch->GetDownLast());
+
+    Int32 error = 0;
+    const MeshPtr mesh = BuildQuad(error);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(MeshFaults(*mesh).empty());
+    const Vector corners[4] = {kCornerA, kCornerB, kCornerC, kCornerD};
+    for (Int32 k = 0; k < 4; ++k)
+        ExpectVectorNear(Settings().GetVector(PATCH_CORNER_A + k), corners[k]);
 }
 
 TEST_F(QuadBuildTest, EveryFailedAllocationGivesItsCodeAndLeaksNothing)
