@@ -1,0 +1,47 @@
+#include "runner_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+RunnerOutput RunRunner(const std::vector<std::string>& args, const std::filesystem::path& dir)
+{
+    std::vector<std::string> command = {CORVELLA_RUNNER, "--plugin", CORVELLA_PLUGIN_DIR};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const std::filesystem::path outPath = dir / "stdout.txt";
+    const std::filesystem::path errPath = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    RunnerOutput result;
+    pid_t pid = 0;
+    int wait = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+        waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
+        result.status = WEXITSTATUS(wait);
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadWholeFile(outPath);
+    result.err = ReadWholeFile(errPath);
+    return result;
+}

@@ -1,0 +1,20 @@
+// The built runner run as a user runs it, against the built plug-in folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct RunnerOutput
+{
+    int status = -1; // the exit status; -1 when the runner did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs corvella-host with "--plugin <the built folder>" and then args, its stdout and stderr
+// kept in files of dir.
+RunnerOutput RunRunner(const std::vector<std::string>& args, const std::filesystem::path& dir);
+
+// The file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
