@@ -1,6 +1,5 @@
 // The steps that the quad and the triangle build of a patch object share: taking the borders
-// from the children clone, the one-shot hints, the UV corners, the per-border and corner
-// results written back to the patch object, and the finishing of the mesh.
+// from the children clone and the finishing of the mesh.
 //
 // Every step that can fail answers false (or null) and sets the build's error code, except
 // where a failure passes without a code as noted.
@@ -8,6 +7,7 @@
 
 #include "corvella/grid.h"
 #include "corvella/host_blocks.h"
+#include "corvella/patch_settings.h"
 
 #include "host/host.h"
 
@@ -41,18 +41,6 @@ Int32 TruncateToInt32(Float value);
 // The value clamped into Int32.
 Int32 ClampToInt32(Int64 value);
 
-// The first steps of both builds: resets the layout results, resolves the borders and reads
-// their hints. False (with the code ResolveBorders gives) when a border is not there.
-Bool BeginPatchBuild(const BaseDocument* doc, BaseObject* patch, const BaseObject* clone,
-                     Int32 count, Bool roundHints, PatchSide* sides, Int32& error);
-
-// The container of the patch object's MultiPatch parent, or null without one.
-const BaseContainer* GetGroupSettings(const BaseObject* patch);
-
-// The UV corners A to D (1070 to 1077, u and v each defaulting to 0), with the flip of u,
-// the flip of v and the swap of u and v applied in that order.
-void ReadUvCorners(const BaseContainer& bc, Vector corners[4]);
-
 // A polygon object with room for the counts; error 3 when a count lies beyond Int32 or
 // memory is short.
 PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error);
@@ -79,31 +67,16 @@ void FillUvRows(const Vector& l0, const Vector& leftStep, const Vector& r0, cons
     }
 }
 
-// How a build turns the found parameters of a hinted border into its range.
-enum class HintRangeStyle
-{
-    Exact,   // the found parameters as they are
-    Widened, // widened by 0.01 at both ends, kept within 0 to 1
-};
-
-// Writes the results of borders 0 to count - 1 into the patch object's container, walking
-// its own children alongside: the parameters found by the grid (shifted into [0, ...) when
-// negative), the consumed hints and the ranges they give, the spline's point count and
-// length, and its first, second and last points by the child's global matrix. Error 5 when
-// the length data cannot be allocated, error 6 when it cannot measure a border's spline;
-// false without a code when the patch object has fewer than count children. The borders
-// passed before a failure keep what was written.
-Bool WriteBorderResults(BaseObject* patch, const PatchSide* sides, const Float* starts,
-                        const Float* ends, Int32 count, HintRangeStyle style, Int32& error);
-
-// Writes the corners (4010 to 4013; three corners repeat C as D), the edges from each corner
-// to the next around the patch (from 4015 on; three corners leave 4018 as it was), and the
-// normal (4006): unit(AB x AC) scaled by (|AB| + |AC|) / 4.
-void WriteCornerResults(BaseContainer& bc, const Vector* corners, Int32 count);
+// The first count children of clone as border splines, written to sides with the hints
+// (every other field zero). No first child gives error 1; a missing one of the next
+// count - 1 answers false without a code; a child that does not stand for a spline with
+// points (a Null for its first child, then an Instance for its link) gives error 2.
+Bool ResolveBorders(const BaseDocument* doc, const BaseObject* clone, Int32 count,
+                    const BorderHint* hints, PatchSide* sides, Int32& error);
 
 // The last steps of both builds: a UVW tag with one record per polygon from the point UVs
-// (uv is released then), the Phong setting of the patch object's first Phong tag, the border
-// count and layout flag written, and mesh told that it changed. Answers the mesh, handed
-// out of its owner, or null with uvTagError when the tag cannot be made.
-PolygonObject* FinishPatchMesh(BaseObject* patch, PatchMesh& mesh, UvBuffer& uv, Int32 borderCount,
-                               Bool allQuads, Int32 uvTagError, Int32& error);
+// (uv is released then), the Phong setting of the patch object's first Phong tag, and mesh
+// told that it changed. Answers the mesh, handed out of its owner, or null with uvTagError
+// when the tag cannot be made.
+PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,
+                               Int32 uvTagError, Int32& error);

@@ -3,8 +3,8 @@
 
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
-#include "corvella/grid.h"
 #include "corvella/host_blocks.h"
+#include "corvella/patch_settings.h"
 #include "corvella/spline_access.h"
 #include "main/draw_helpers.h"
 #include "main/plugin_ids.h"

@@ -1,10 +1,9 @@
 #include "corvella/grid.h"
 
 #include "corvella/corner_search.h"
-#include "corvella/corvella_ids.h"
 #include "corvella/host_blocks.h"
 #include "corvella/interior_fill.h"
-#include "corvella/spacing.h"
+#include "corvella/patch_settings.h"
 #include "corvella/spline_access.h"
 
 #include <algorithm>
@@ -17,9 +16,6 @@ namespace
 constexpr Int32 kQuadBorders = 4;
 constexpr Int32 kTriangleBorders = 3;
 constexpr Float kCornerSearchLimit = 100000.0;
-constexpr Float kPreviewCornerStep = 1.0;
-// Taken for a stored step that is missing or not a finite number above 0.
-constexpr Float kFallbackCornerStep = 0.1;
 // How far a search from a hint start reaches along a closed spline when no end is given.
 constexpr Float kHintReach = 0.6;
 // The three-quad centre is the mean of three seam estimates.
@@ -49,14 +45,6 @@ class BorderLengths
     LengthDataPtr data_[kQuadBorders];
 };
 
-Float CornerStep(const BaseContainer* bc)
-{
-    if (!bc)
-        return kPreviewCornerStep;
-    const Float step = bc->GetFloat(PATCH_CORNER_STEP, 0.0);
-    return std::isfinite(step) && step > 0.0 ? step : kFallbackCornerStep;
-}
-
 // A hint parameter counts when it is a finite number of 0 or more.
 Bool HasParam(Float x)
 {
@@ -66,12 +54,6 @@ Bool HasParam(Float x)
 Float SideDirection(const PatchSide& side)
 {
     return std::isfinite(side.direction) ? side.direction : 0.0;
-}
-
-// The border's range, unwrapped; without a container the whole spline.
-ParamRange StoredRange(const BaseContainer* bc, Int32 k)
-{
-    return bc ? UnwrapRange(ReadBorderRange(*bc, k)) : ParamRange{0.0, 1.0};
 }
 
 // Where the corner search runs along a border: from the side's start when it has one, to
@@ -90,22 +72,21 @@ ParamRange SearchRange(const PatchSide& side, ParamRange stored)
 
 // Corner k is where border k meets border k + 1: its point, the parameter at which border k
 // ends and the one at which border k + 1 starts. False when a corner is not found.
-Bool FindCorners(const PatchSide* sides, const BorderLengths& lengths, const BaseContainer* bc,
+Bool FindCorners(const PatchSide* sides, const BorderLengths& lengths, const GridSettings& settings,
                  Int32 count, Bool round, Vector* corners, Float* starts, Float* ends)
 {
-    const Float step = CornerStep(bc);
     ParamRange ranges[kQuadBorders];
     for (Int32 k = 0; k < count; ++k)
-        ranges[k] = SearchRange(sides[k], StoredRange(bc, k));
+        ranges[k] = SearchRange(sides[k], UnwrapRange(settings.ranges[k]));
     for (Int32 k = 0; k < count; ++k)
     {
         const Int32 m = (k + 1) % count;
         Float tA = 0.0;
         Float tB = 0.0;
-        const Float distance =
-            FindClosestApproach(sides[k].spline, lengths[k], sides[m].spline, lengths[m],
-                                ranges[k].start, ranges[m].start, ranges[k].end, ranges[m].end,
-                                kCornerSearchLimit, step, tA, tB, corners[k], sides[k].mode);
+        const Float distance = FindClosestApproach(
+            sides[k].spline, lengths[k], sides[m].spline, lengths[m], ranges[k].start,
+            ranges[m].start, ranges[k].end, ranges[m].end, kCornerSearchLimit, settings.cornerStep,
+            tA, tB, corners[k], sides[k].mode);
         if (distance < 0.0)
             return false;
         ends[k] = round ? RoundToThousandth(tA) : tA;
@@ -158,14 +139,14 @@ Int32 QuadBorderPoint(Int32 k, Int32 i, Int32 u, Int32 v)
 }
 
 // Quad layout: corners and border rows. False on any failure.
-Bool PlaceQuadBorders(const PatchSide* sides, Vector* points, const BaseContainer* bc, Int32 u,
+Bool PlaceQuadBorders(const PatchSide* sides, Vector* points, const GridSettings& settings, Int32 u,
                       Int32 v, Float* starts, Float* ends)
 {
     BorderLengths lengths;
     if (!lengths.Measure(sides, kQuadBorders))
         return false;
     Vector corners[kQuadBorders];
-    if (!FindCorners(sides, lengths, bc, kQuadBorders, true, corners, starts, ends))
+    if (!FindCorners(sides, lengths, settings, kQuadBorders, true, corners, starts, ends))
         return false;
     for (Int32 k = 0; k < kQuadBorders; ++k)
         points[QuadBorderPoint((k + 1) % kQuadBorders, 0, u, v)] = corners[k];
@@ -177,7 +158,7 @@ Bool PlaceQuadBorders(const PatchSide* sides, Vector* points, const BaseContaine
     for (Int32 k = 0; k < kQuadBorders; ++k)
     {
         const Int32 n = k % 2 == 0 ? u : v;
-        BuildSpacing(bc, PatchSpacingId(k), n, values.get());
+        BuildSpacing(settings.spacing[k], n, values.get());
         PlaceBorderRow(sides[k], lengths[k], starts[k], ends[k], values.get(), n, points,
                        [=](Int32 i) { return QuadBorderPoint(k, i, u, v); });
     }
@@ -207,14 +188,14 @@ void ListThreeQuadBorders(Int32 n, Int32* list)
 }
 
 // Triangle and three-quad layouts: corners and border rows. False on any failure.
-Bool PlaceTriangleBorders(const PatchSide* sides, Vector* points, const BaseContainer* bc, Int32 n,
-                          Bool threeQuads, Float* starts, Float* ends)
+Bool PlaceTriangleBorders(const PatchSide* sides, Vector* points, const GridSettings& settings,
+                          Int32 n, Bool threeQuads, Float* starts, Float* ends)
 {
     BorderLengths lengths;
     if (!lengths.Measure(sides, kTriangleBorders))
         return false;
     Vector corners[kTriangleBorders];
-    if (!FindCorners(sides, lengths, bc, kTriangleBorders, false, corners, starts, ends))
+    if (!FindCorners(sides, lengths, settings, kTriangleBorders, false, corners, starts, ends))
         return false;
 
     const HostBlock<Int32> list = AllocHostBlock<Int32>(Int64(kTriangleBorders) * (n + 1));
@@ -234,7 +215,7 @@ Bool PlaceTriangleBorders(const PatchSide* sides, Vector* points, const BaseCont
         return false;
     for (Int32 k = 0; k < kTriangleBorders; ++k)
     {
-        BuildSpacing(bc, PatchSpacingId(k), n, values.get());
+        BuildSpacing(settings.spacing[k], n, values.get());
         const Int32* border = list.get() + Int64(k) * (n + 1);
         PlaceBorderRow(sides[k], lengths[k], starts[k], ends[k], values.get(), n, points,
                        [=](Int32 i) { return border[i]; });
@@ -379,13 +360,6 @@ Bool UsableCount(Int64 count)
 
 } // namespace
 
-ParamRange ReadBorderRange(const BaseContainer& bc, Int32 k)
-{
-    const Float start = bc.GetFloat(PatchRangeStartId(k), 0.0);
-    const Float end = bc.GetFloat(PatchRangeEndId(k), 0.0);
-    return {std::isfinite(start) ? start : 0.0, std::isfinite(end) ? end : 0.0};
-}
-
 ParamRange UnwrapRange(ParamRange range)
 {
     if (range.start > range.end)
@@ -424,29 +398,43 @@ Int64 TriangleGridPolygonCount(Int64 n, Bool threeQuads)
     return threeQuads ? 3 * (n / 2) * (n / 2) : n * n;
 }
 
-Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, const BaseContainer* bc,
-                    Int32 u, Int32 v, Float starts[4], Float ends[4])
+Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons,
+                    const GridSettings& settings, Int32 u, Int32 v, Float starts[4], Float ends[4])
 {
     const Int64 pointCount = QuadGridPointCount(u, v);
     if (!UsableCount(pointCount))
         return 0;
-    if (!PlaceQuadBorders(sides, points, bc, u, v, starts, ends))
+    if (!PlaceQuadBorders(sides, points, settings, u, v, starts, ends))
         return 0;
     return FillPatchInterior(points, polygons, nullptr, u, v);
 }
 
+Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, const BaseContainer* bc,
+                    Int32 u, Int32 v, Float starts[4], Float ends[4])
+{
+    return BuildQuadGrid(sides, points, polygons, ReadGridSettings(bc), u, v, starts, ends);
+}
+
 Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
-                        const BaseContainer* bc, Int32 n, Float starts[3], Float ends[3],
+                        const GridSettings& settings, Int32 n, Float starts[3], Float ends[3],
                         Bool threeQuads)
 {
     if (!UsableCount(TriangleGridPointCount(n, threeQuads)) ||
         !UsableCount(TriangleGridPolygonCount(n, threeQuads)))
         return 0;
-    if (!PlaceTriangleBorders(sides, points, bc, n, threeQuads, starts, ends))
+    if (!PlaceTriangleBorders(sides, points, settings, n, threeQuads, starts, ends))
         return 0;
     if (threeQuads)
         return FillThreeQuads(points, polygons, n);
     if (n >= 3)
         FillTriangleInterior(points, n);
     return WriteTriangles(n, polygons);
+}
+
+Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
+                        const BaseContainer* bc, Int32 n, Float starts[3], Float ends[3],
+                        Bool threeQuads)
+{
+    return BuildTriangleGrid(sides, points, polygons, ReadGridSettings(bc), n, starts, ends,
+                             threeQuads);
 }

@@ -9,6 +9,8 @@
 //   R_k(r, c) = q*k + r*h + c; point 3q is the centre. 3q + 1 points, 3h^2 quads.
 #pragma once
 
+#include "corvella/spacing.h"
+
 #include "host/host.h"
 
 // Quad layout: the index of P(i, j).
@@ -56,9 +58,15 @@ struct ParamRange
     Float end;
 };
 
-// Border k's range as the patch object stores it (1160 + 2k, 1161 + 2k, each 0 when absent
-// or not finite). A start above the end means the range wraps through 0.
-ParamRange ReadBorderRange(const BaseContainer& bc, Int32 k);
+// What the grid builders take besides the borders and the counts. The defaults are those of
+// the previews, which have no patch object: step 1.0, whole splines, even spacing.
+struct GridSettings
+{
+    Float cornerStep = 1.0; // the corner search's start step
+    // Border k's part of its spline; a start above the end wraps through 0.
+    ParamRange ranges[4] = {{0.0, 1.0}, {0.0, 1.0}, {0.0, 1.0}, {0.0, 1.0}};
+    SpacingCurve spacing[4]; // border k's spacing curve (not owned)
+};
 
 // The range with a wrapping start lowered by 1, so that it runs from start up to end.
 ParamRange UnwrapRange(ParamRange range);
@@ -78,16 +86,24 @@ Int64 TriangleGridPointCount(Int64 n, Bool threeQuads);
 Int64 TriangleGridPolygonCount(Int64 n, Bool threeQuads);
 
 // Four borders: answers the u * v polygons written, or 0 on failure (a length data that
-// cannot be made, a corner not found, no memory, u or v below 1). With a container the
-// corner step, the ranges and the spacing curves come from it; without one the step is 1.0,
-// the ranges 0 to 1 and the spacing even. starts/ends receive each border's parameters
-// after the direction fix (they may lie outside [0, 1]).
+// cannot be made, a corner not found, no memory, u or v below 1). starts/ends receive each
+// border's parameters after the direction fix (they may lie outside [0, 1]).
+Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons,
+                    const GridSettings& settings, Int32 u, Int32 v, Float starts[4], Float ends[4]);
+
+// The same with the settings of a patch object's container (ReadGridSettings), or without
+// one the defaults of GridSettings.
 Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, const BaseContainer* bc,
                     Int32 u, Int32 v, Float starts[4], Float ends[4]);
 
 // Three borders, in the triangle layout or (threeQuads, n even and >= 2) the three-quad
 // layout: answers n^2 or 3h^2 polygons, or 0 on failure (as above, or n below 1, or
 // threeQuads with an odd n).
+Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
+                        const GridSettings& settings, Int32 n, Float starts[3], Float ends[3],
+                        Bool threeQuads);
+
+// The same with the settings of a patch object's container, or without one the defaults.
 Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
                         const BaseContainer* bc, Int32 n, Float starts[3], Float ends[3],
                         Bool threeQuads);

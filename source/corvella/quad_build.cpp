@@ -1,70 +1,36 @@
 #include "corvella/quad_build.h"
 
-#include "corvella/corvella_ids.h"
-#include "multipatch/multipatch_ids.h"
-
-#include <algorithm>
+#include "corvella/build_results.h"
 
 namespace
 {
 
 constexpr Int32 kBorderCount = 4;
 
-struct QuadSize
+// The corners, and the centre: the mean of the four points around the middle.
+void RecordQuadCorners(const Vector* points, Int32 u, Int32 v, PatchResults& found)
 {
-    Int32 u;
-    Int32 v;
-};
-
-// The patch object's subdivisions, or those of its MultiPatch group, times the group's
-// factor rounded to the nearest whole number.
-QuadSize ReadSubdivisions(const BaseObject* patch, const BaseContainer& bc)
-{
-    Int64 u = bc.GetInt32(PATCH_SUBDIV_U);
-    Int64 v = bc.GetInt32(PATCH_SUBDIV_V);
-    if (const BaseContainer* group = GetGroupSettings(patch))
-    {
-        if (bc.GetBool(PATCH_USE_GROUP_SUBDIV))
-        {
-            u = group->GetInt32(MULTIPATCH_SUBDIV_U);
-            v = group->GetInt32(MULTIPATCH_SUBDIV_V);
-        }
-        const Int64 factor =
-            TruncateToInt32(group->GetFloat(MULTIPATCH_SUBDIV_FACTOR) + 0.0001 + 0.5);
-        u = std::max<Int64>(1, u * factor);
-        v = std::max<Int64>(1, v * factor);
-    }
-    return {ClampToInt32(u), ClampToInt32(v)};
-}
-
-// Corners, edges and normal, and the centre: the mean of the four points around the middle.
-void WriteQuadResults(BaseContainer& bc, const Vector* points, QuadSize size)
-{
-    const Int32 u = size.u;
-    const Int32 v = size.v;
-    const Vector corners[kBorderCount] = {
-        points[QuadGridIndex(0, 0, u)], points[QuadGridIndex(u, 0, u)],
-        points[QuadGridIndex(u, v, u)], points[QuadGridIndex(0, v, u)]};
-    WriteCornerResults(bc, corners, kBorderCount);
+    found.cornerCount = kBorderCount;
+    found.corners[0] = points[QuadGridIndex(0, 0, u)];
+    found.corners[1] = points[QuadGridIndex(u, 0, u)];
+    found.corners[2] = points[QuadGridIndex(u, v, u)];
+    found.corners[3] = points[QuadGridIndex(0, v, u)];
 
     const Int32 hu = u / 2;
     const Int32 hv = v / 2;
-    const Vector centre =
+    found.centre =
         (points[QuadGridIndex(hu, hv, u)] + points[QuadGridIndex(hu, v - hv, u)] +
          points[QuadGridIndex(u - hu, hv, u)] + points[QuadGridIndex(u - hu, v - hv, u)]) *
         0.25;
-    bc.SetVector(PATCH_CENTER, centre);
 }
 
 // Bilinear UVs between the UV corners, accumulated row by row and along each row.
-void FillQuadUvs(const Vector corners[4], QuadSize size, Vector* uv)
+void FillQuadUvs(const Vector corners[4], Int32 u, Int32 v, Vector* uv)
 {
     const Vector& a = corners[0];
     const Vector& b = corners[1];
     const Vector& c = corners[2];
     const Vector& d = corners[3];
-    const Int32 u = size.u;
-    const Int32 v = size.v;
     FillUvRows(
         a, (d - a) / v, b, (c - b) / v, u, v, u,
         [u](Int32 j, Int32 i) { return QuadGridIndex(i, j, u); }, uv);
@@ -74,48 +40,63 @@ void FillQuadUvs(const Vector corners[4], QuadSize size, Vector* uv)
         [u, v](Int32, Int32 i) { return QuadGridIndex(i, v, u); }, uv);
 }
 
-} // namespace
-
-PolygonObject* BuildQuadPatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
-                              BaseThread* thread, Int32& error)
+// The build, gathering what it finds in found; the patch object is only read.
+PolygonObject* BuildQuadMesh(const BaseDocument* doc, const BaseObject* patch,
+                             const BaseObject* clone, PatchResults& found, Int32& error)
 {
+    const PatchSettings settings = ReadPatchSettings(*patch, kBorderCount);
     PatchSide sides[kBorderCount];
-    if (!BeginPatchBuild(doc, patch, clone, kBorderCount, true, sides, error))
+    if (!ResolveBorders(doc, clone, kBorderCount, settings.hints, sides, error))
         return nullptr;
-    BaseContainer& bc = *patch->GetDataInstance();
+    const Int32 u = settings.u;
+    const Int32 v = settings.v;
+    found.subdivisionsRead = true;
+    found.usedU = u;
+    found.usedV = v;
 
-    const QuadSize size = ReadSubdivisions(patch, bc);
-    bc.SetInt32(PATCH_USED_SUBDIV_U, size.u);
-    bc.SetInt32(PATCH_USED_SUBDIV_V, size.v);
-
-    Vector uvCorners[4];
-    ReadUvCorners(bc, uvCorners);
-
-    if (size.u < 1 || size.v < 1)
+    if (u < 1 || v < 1)
     {
         error = PATCH_ERROR_GRID;
         return nullptr;
     }
-    const Int64 pointCount = QuadGridPointCount(size.u, size.v);
-    PatchMesh mesh = AllocPatchMesh(pointCount, Int64(size.u) * size.v, error);
+    const Int64 pointCount = QuadGridPointCount(u, v);
+    PatchMesh mesh = AllocPatchMesh(pointCount, Int64(u) * v, error);
     if (!mesh)
         return nullptr;
 
     Float starts[kBorderCount];
     Float ends[kBorderCount];
-    if (BuildQuadGrid(sides, mesh->GetPointW(), mesh->GetPolygonW(), &bc, size.u, size.v, starts,
+    if (BuildQuadGrid(sides, mesh->GetPointW(), mesh->GetPolygonW(), settings.grid, u, v, starts,
                       ends) == 0)
     {
         error = PATCH_ERROR_GRID;
         return nullptr;
     }
-    if (!WriteBorderResults(patch, sides, starts, ends, kBorderCount, HintRangeStyle::Exact, error))
+    if (!MeasureBorders(patch, sides, starts, ends, kBorderCount, HintRangeStyle::Exact, found,
+                        error))
         return nullptr;
-    WriteQuadResults(bc, mesh->GetPointR(), size);
+    RecordQuadCorners(mesh->GetPointR(), u, v, found);
 
     UvBuffer uv = AllocUvBuffer(pointCount, error);
     if (!uv)
         return nullptr;
-    FillQuadUvs(uvCorners, size, uv.get());
-    return FinishPatchMesh(patch, mesh, uv, kBorderCount, true, QUAD_ERROR_UVW_TAG, error);
+    FillQuadUvs(settings.uvCorners, u, v, uv.get());
+    PolygonObject* built = FinishPatchMesh(patch, mesh, uv, QUAD_ERROR_UVW_TAG, error);
+    if (built)
+    {
+        found.borderCount = kBorderCount;
+        found.quadLayout = true;
+    }
+    return built;
+}
+
+} // namespace
+
+PolygonObject* BuildQuadPatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
+                              BaseThread* thread, Int32& error)
+{
+    PatchResults found;
+    PolygonObject* mesh = BuildQuadMesh(doc, patch, clone, found, error);
+    WritePatchResults(*patch->GetDataInstance(), found);
+    return mesh;
 }

@@ -1,12 +1,9 @@
 #include "corvella/spacing.h"
 
-#include "corvella/corvella_ids.h"
+#include "corvella/patch_settings.h"
 
 namespace
 {
-
-// The curve ids of borders 2 and 3, which pairing replaces by those of borders 0 and 1.
-constexpr Int32 kOppositeCurveOffset = 2;
 
 void FillEvenSpacing(Int32 n, Float d, Float* values)
 {
@@ -14,21 +11,6 @@ void FillEvenSpacing(Int32 n, Float d, Float* values)
     for (Int32 i = 1; i < n; ++i)
         values[i] = values[i - 1] + d;
     values[n] = 1.0;
-}
-
-// The curve id actually read, and whether it is read from its end backwards.
-struct CurveChoice
-{
-    Int32 id;
-    Bool mirrored;
-};
-
-CurveChoice ChooseCurve(const BaseContainer& bc, Int32 curveId)
-{
-    const Bool paired = bc.GetBool(PATCH_SPACING_PAIRED, false);
-    if (paired && (curveId == PatchSpacingId(2) || curveId == PatchSpacingId(3)))
-        return {curveId - kOppositeCurveOffset, true};
-    return {curveId, false};
 }
 
 // g[j], the curve's value at x = j/n scaled from 0..100 to 0..0.5; answers false when the
@@ -67,24 +49,21 @@ void Redistribute(const Float* g, Bool mirrored, Int32 n, Float d, Float* values
 
 } // namespace
 
-void BuildSpacing(const BaseContainer* bc, Int32 curveId, Int32 n, Float* values)
+void BuildSpacing(const SpacingCurve& spacing, Int32 n, Float* values)
 {
     if (n < 1)
         return;
     const Float d = 1.0 / n;
     FillEvenSpacing(n, d, values);
-    if (n > SPACING_MAX_CURVE_INTERVALS || !bc)
-        return;
-
-    const CurveChoice choice = ChooseCurve(*bc, curveId);
-    const GeData* stored = bc->GetDataPointer(choice.id);
-    if (!stored)
-        return;
-    const SplineData* curve = stored->GetCustomDataType<SplineData>();
-    if (!curve)
+    if (n > SPACING_MAX_CURVE_INTERVALS || !spacing.curve)
         return;
 
     Float g[SPACING_MAX_CURVE_INTERVALS + 1];
-    if (SampleCurve(*curve, n, d, g))
-        Redistribute(g, choice.mirrored, n, d, values);
+    if (SampleCurve(*spacing.curve, n, d, g))
+        Redistribute(g, spacing.mirrored, n, d, values);
+}
+
+void BuildSpacing(const BaseContainer* bc, Int32 curveId, Int32 n, Float* values)
+{
+    BuildSpacing(bc ? ReadSpacingCurve(*bc, curveId) : SpacingCurve{}, n, values);
 }

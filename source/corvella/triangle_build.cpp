@@ -1,66 +1,33 @@
 #include "corvella/triangle_build.h"
 
-#include "corvella/corvella_ids.h"
-#include "multipatch/multipatch_ids.h"
+#include "corvella/build_results.h"
 
 namespace
 {
 
 constexpr Int32 kBorderCount = 3;
 
-struct TriangleLayout
+// The corners (D repeats C), and the centre: the centre point of the three-quad layout, or
+// a grid point near the middle of the triangle.
+void RecordTriangleCorners(const Vector* points, Int32 pointCount, Int32 n, Bool threeQuads,
+                           PatchResults& found)
 {
-    Int32 n;         // intervals along every border
-    Bool threeQuads; // three quad regions instead of the triangle grid
-};
-
-// The patch object's subdivisions, or its MultiPatch group's, times the group's factor
-// rounded to the nearest whole number; the three-quad layout needs an even n.
-TriangleLayout ReadLayout(const BaseObject* patch, const BaseContainer& bc)
-{
-    Int64 n = bc.GetInt32(PATCH_SUBDIV_U);
-    Bool threeQuads = bc.GetBool(PATCH_TRIANGLE_QUADS);
-    if (const BaseContainer* group = GetGroupSettings(patch))
-    {
-        if (bc.GetBool(PATCH_USE_GROUP_SUBDIV))
-            n = group->GetInt32(MULTIPATCH_SUBDIV_U);
-        n *= TruncateToInt32(group->GetFloat(MULTIPATCH_SUBDIV_FACTOR) + 0.5);
-        if (n < 1)
-        {
-            n = 1;
-            threeQuads = false;
-        }
-    }
-    if (n % 2 != 0)
-        threeQuads = false;
-    return {ClampToInt32(n), threeQuads};
-}
-
-// Corners, edges and normal (D repeats C), and the centre: the centre point of the
-// three-quad layout, or a grid point near the middle of the triangle.
-void WriteTriangleResults(BaseContainer& bc, const Vector* points, Int32 pointCount,
-                          TriangleLayout layout)
-{
-    const Int32 n = layout.n;
-    Vector corners[kBorderCount];
-    Vector centre;
-    if (layout.threeQuads)
+    found.cornerCount = kBorderCount;
+    if (threeQuads)
     {
         const ThreeQuadGridIndex region{n / 2};
-        corners[0] = points[0];
-        corners[1] = points[region.Region()];
-        corners[2] = points[2 * region.Region()];
-        centre = points[region.Centre()];
+        found.corners[0] = points[0];
+        found.corners[1] = points[region.Region()];
+        found.corners[2] = points[2 * region.Region()];
+        found.centre = points[region.Centre()];
     }
     else
     {
-        corners[0] = points[0];
-        corners[1] = points[n];
-        corners[2] = points[pointCount - 1];
-        centre = points[TriangleGridIndex{n}((n - 1) / 2, (n / 2 + 1) / 2)];
+        found.corners[0] = points[0];
+        found.corners[1] = points[n];
+        found.corners[2] = points[pointCount - 1];
+        found.centre = points[TriangleGridIndex{n}((n - 1) / 2, (n / 2 + 1) / 2)];
     }
-    WriteCornerResults(bc, corners, kBorderCount);
-    bc.SetVector(PATCH_CENTER, centre);
 }
 
 // The whole UV square, its top edge drawn together into the apex: row r runs from the left
@@ -140,62 +107,73 @@ void FillThreeQuadUvs(const Vector corners[4], Int32 n, Vector* uv)
     uv[region.Centre()] = (a + b + c + d) * 0.25;
 }
 
-} // namespace
-
-PolygonObject* BuildTrianglePatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
-                                  BaseThread* thread, Int32& error)
+// The build, gathering what it finds in found; the patch object is only read.
+PolygonObject* BuildTriangleMesh(const BaseDocument* doc, const BaseObject* patch,
+                                 const BaseObject* clone, BaseThread* thread, PatchResults& found,
+                                 Int32& error)
 {
+    const PatchSettings settings = ReadPatchSettings(*patch, kBorderCount);
     PatchSide sides[kBorderCount];
-    if (!BeginPatchBuild(doc, patch, clone, kBorderCount, false, sides, error))
+    if (!ResolveBorders(doc, clone, kBorderCount, settings.hints, sides, error))
         return nullptr;
-    BaseContainer& bc = *patch->GetDataInstance();
+    const Int32 n = settings.u;
+    const Bool threeQuads = settings.threeQuads;
+    found.subdivisionsRead = true;
+    found.usedU = n;
+    found.usedV = n;
 
-    const TriangleLayout layout = ReadLayout(patch, bc);
-    bc.SetInt32(PATCH_USED_SUBDIV_U, layout.n);
-    bc.SetInt32(PATCH_USED_SUBDIV_V, layout.n);
-
-    Vector uvCorners[4];
-    ReadUvCorners(bc, uvCorners);
-
-    if (layout.n < 1)
+    if (n < 1)
     {
         error = PATCH_ERROR_GRID;
         return nullptr;
     }
-    const Int64 pointCount = TriangleGridPointCount(layout.n, layout.threeQuads);
-    PatchMesh mesh =
-        AllocPatchMesh(pointCount, TriangleGridPolygonCount(layout.n, layout.threeQuads), error);
+    const Int64 pointCount = TriangleGridPointCount(n, threeQuads);
+    PatchMesh mesh = AllocPatchMesh(pointCount, TriangleGridPolygonCount(n, threeQuads), error);
     if (!mesh)
         return nullptr;
 
     Float starts[kBorderCount];
     Float ends[kBorderCount];
-    if (BuildTriangleGrid(sides, mesh->GetPointW(), mesh->GetPolygonW(), &bc, layout.n, starts,
-                          ends, layout.threeQuads) == 0)
+    if (BuildTriangleGrid(sides, mesh->GetPointW(), mesh->GetPolygonW(), settings.grid, n, starts,
+                          ends, threeQuads) == 0)
     {
         error = PATCH_ERROR_GRID;
         return nullptr;
     }
-    if (!WriteBorderResults(patch, sides, starts, ends, kBorderCount, HintRangeStyle::Widened,
-                            error))
+    if (!MeasureBorders(patch, sides, starts, ends, kBorderCount, HintRangeStyle::Widened, found,
+                        error))
         return nullptr;
-    // A three-border patch has no fourth border.
-    bc.SetInt32(PatchBorderId(PATCH_BORDER_POINT_COUNT, 3), 0);
-    WriteTriangleResults(bc, mesh->GetPointR(), mesh->GetPointCount(), layout);
+    RecordTriangleCorners(mesh->GetPointR(), mesh->GetPointCount(), n, threeQuads, found);
 
-    UvBuffer uv = AllocUvBuffer(pointCount + layout.n / 2, error);
+    UvBuffer uv = AllocUvBuffer(pointCount + n / 2, error);
     if (!uv)
         return nullptr;
-    if (layout.threeQuads)
-        FillThreeQuadUvs(uvCorners, layout.n, uv.get());
+    if (threeQuads)
+        FillThreeQuadUvs(settings.uvCorners, n, uv.get());
     else
-        FillTriangleUvs(uvCorners, layout.n, uv.get());
+        FillTriangleUvs(settings.uvCorners, n, uv.get());
 
     if (thread && thread->TestBreak())
     {
         error = TRIANGLE_ERROR_STOPPED;
         return nullptr;
     }
-    return FinishPatchMesh(patch, mesh, uv, kBorderCount, layout.threeQuads, TRIANGLE_ERROR_UVW_TAG,
-                           error);
+    PolygonObject* built = FinishPatchMesh(patch, mesh, uv, TRIANGLE_ERROR_UVW_TAG, error);
+    if (built)
+    {
+        found.borderCount = kBorderCount;
+        found.quadLayout = threeQuads;
+    }
+    return built;
+}
+
+} // namespace
+
+PolygonObject* BuildTrianglePatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
+                                  BaseThread* thread, Int32& error)
+{
+    PatchResults found;
+    PolygonObject* mesh = BuildTriangleMesh(doc, patch, clone, thread, found, error);
+    WritePatchResults(*patch->GetDataInstance(), found);
+    return mesh;
 }
