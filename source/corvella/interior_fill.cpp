@@ -1,9 +1,20 @@
 #include "corvella/interior_fill.h"
 
+#include "corvella/grid.h"
+#include "corvella/host_blocks.h"
+
 #include <algorithm>
 
 namespace
 {
+
+// The three-quad layout's regions, and its seams between them.
+constexpr Int32 kThreeRegions = 3;
+// The three-quad centre is the mean of three seam estimates.
+constexpr Float kExactThird = 0.3333333333333333;
+// The weight of each of the triangle interior's six terms: the literal 0.3333333, not an
+// exact third, so that patches keep the shape they have always had (the six weigh 0.9999999).
+constexpr Float kTriangleTermWeight = 0.3333333;
 
 // The grid's points through the index map, or in row order without one.
 class MappedGrid
@@ -107,6 +118,117 @@ void WriteQuads(const MappedGrid& p, Int32 u, Int32 v, CPolygon* polygons)
                                            p.Index(i, j + 1));
 }
 
+// A blend of six estimates, each built from two of the borders, with s, w and q the
+// position's fractions along the three directions of the grid.
+void FillTriangleInteriorPoints(Vector* points, Int32 n)
+{
+    const TriangleGridIndex layout{n};
+    auto p = [&](Int32 r, Int32 c) -> Vector& { return points[layout(r, c)]; };
+    const Vector a = p(0, 0);
+    const Vector b = p(0, n);
+    const Vector c = p(n, 0);
+    for (Int32 r = 1; r <= n - 2; ++r)
+    {
+        const Float ds = 1.0 / (n - r);
+        Float s = ds;
+        for (Int32 col = 1; col <= n - 1 - r; ++col, s += ds)
+        {
+            const Float w = static_cast<Float>(r) / (n - col);
+            const Float q = static_cast<Float>(r) / (r + col);
+            const Int32 rc = r + col;
+            p(r, col) =
+                (((p(rc, 0) - c) * q + (p(0, rc) - p(n - rc, rc)) * (1.0 - q) + p(n - col, col)) *
+                     w +
+                 ((p(r, 0) - a) * (1.0 - s) + (p(r, n - r) - p(0, n - r)) * s + p(0, col)) *
+                     (1.0 - w) +
+                 ((p(n - col, col) - p(n - col, 0)) * w + (p(0, col) - a) * (1.0 - w) + p(r, 0)) *
+                     (1.0 - s) +
+                 ((p(0, rc) - b) * (1.0 - q) + (p(rc, 0) - p(rc, n - rc)) * q + p(r, n - r)) * s +
+                 ((p(r, 0) - p(0, r)) * (1.0 - s) + (p(r, n - r) - b) * s + p(0, rc)) * (1.0 - q) +
+                 ((p(n - col, col) - c) * w + (p(0, col) - p(col, 0)) * (1.0 - w) + p(rc, 0)) * q) *
+                kTriangleTermWeight;
+        }
+    }
+}
+
+// Row by row; a repeated last index marks a triangle.
+Int32 WriteTriangles(Int32 n, CPolygon* polygons)
+{
+    const TriangleGridIndex p{n};
+    Int32 count = 0;
+    for (Int32 r = 0; r < n; ++r)
+    {
+        for (Int32 c = 0; c < n - r; ++c)
+        {
+            polygons[count++] = CPolygon(p(r, c), p(r, c + 1), p(r + 1, c));
+            if (c < n - r - 1)
+                polygons[count++] = CPolygon(p(r, c + 1), p(r + 1, c + 1), p(r + 1, c));
+        }
+    }
+    return count;
+}
+
+// Seam k runs from the middle of border k to the centre, stored as row h of region k + 1.
+// Each seam point blends the middle, moved by the borders' offsets from their corners, with
+// the mean of the two border points beside it; the seam's own estimate of the centre is
+// returned.
+Vector PlaceSeam(Vector* points, const ThreeQuadGridIndex& p, Int32 k)
+{
+    const Int32 h = p.h;
+    const Vector cornerK = points[p(k, 0, 0)];
+    const Vector cornerNext = points[p(k + 1, 0, 0)];
+    const Vector middle = points[p(k + 1, h, 0)];
+    const Vector middleBefore = points[p(k, h, 0)];
+    const Vector middleAfter = points[p(k + 2, h, 0)];
+    const Float dw = 0.5 / h;
+    Float w = dw;
+    for (Int32 j = 1; j < h; ++j, w += dw)
+    {
+        const Vector left = points[p(k, j, 0)];
+        const Vector right = points[p(k + 1, 0, j)];
+        points[p(k + 1, h, j)] =
+            (middle + ((left - cornerK) + (right - cornerNext)) * 0.5) * (1.0 - w) +
+            (left + right) * 0.5 * w;
+    }
+    return (middle + ((middleBefore - cornerK) + (middleAfter - cornerNext)) * 0.5) * 0.5 +
+           (middleBefore + middleAfter) * 0.5 * 0.5;
+}
+
+// Moves seam k linearly so that it ends at the centre instead of at its own estimate.
+void BendSeamToCentre(Vector* points, const ThreeQuadGridIndex& p, Int32 k, const Vector& shift)
+{
+    const Float df = 1.0 / p.h;
+    Float f = df;
+    for (Int32 j = 1; j < p.h; ++j, f += df)
+        points[p(k + 1, p.h, j)] += shift * f;
+}
+
+// The three seams and the centre, the mean of the seams' own estimates, with each seam bent
+// to end there.
+void PlaceSeamsAndCentre(Vector* points, const ThreeQuadGridIndex& p)
+{
+    Vector seamEnds[kThreeRegions];
+    Vector sum;
+    for (Int32 k = 0; k < kThreeRegions; ++k)
+    {
+        seamEnds[k] = PlaceSeam(points, p, k);
+        sum += seamEnds[k];
+    }
+    const Vector centre = sum * kExactThird;
+    points[p.Centre()] = centre;
+    for (Int32 k = 0; k < kThreeRegions; ++k)
+        BendSeamToCentre(points, p, k, centre - seamEnds[k]);
+}
+
+// Region k's grid: its own points, then seam k as its last column and the centre.
+void MapRegion(const ThreeQuadGridIndex& p, Int32 k, Int32* map)
+{
+    const Int32 h = p.h;
+    for (Int32 r = 0; r <= h; ++r)
+        for (Int32 c = 0; c <= h; ++c)
+            map[r * (h + 1) + c] = c < h ? p(k, r, c) : r < h ? p(k + 1, h, r) : p.Centre();
+}
+
 } // namespace
 
 Int32 FillPatchInterior(Vector* points, CPolygon* polygons, const Int32* map, Int32 u, Int32 v)
@@ -118,4 +240,29 @@ Int32 FillPatchInterior(Vector* points, CPolygon* polygons, const Int32* map, In
         FillInteriorPoints(grid, u, v);
     WriteQuads(grid, u, v, polygons);
     return u * v;
+}
+
+Int32 FillTriangleInterior(Vector* points, CPolygon* polygons, Int32 n)
+{
+    if (n >= 3)
+        FillTriangleInteriorPoints(points, n);
+    return WriteTriangles(n, polygons);
+}
+
+Int32 FillThreeQuadInterior(Vector* points, CPolygon* polygons, Int32 n)
+{
+    const ThreeQuadGridIndex p{n / 2};
+    PlaceSeamsAndCentre(points, p);
+
+    const Int32 h = p.h;
+    const HostBlock<Int32> map = AllocHostBlock<Int32>(Int64(h + 1) * (h + 1));
+    if (!map)
+        return 0;
+    Int32 written = 0;
+    for (Int32 k = 0; k < kThreeRegions; ++k)
+    {
+        MapRegion(p, k, map.get());
+        written += FillPatchInterior(points, polygons + written, map.get(), h, h);
+    }
+    return written;
 }
