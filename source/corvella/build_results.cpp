@@ -1,8 +1,9 @@
 #include "corvella/build_results.h"
 
-#include "corvella/build_steps.h"
+#include "corvella/build_errors.h"
 #include "corvella/corvella_ids.h"
 #include "corvella/host_blocks.h"
+#include "corvella/int32_conversion.h"
 #include "corvella/patch_settings.h"
 
 #include <algorithm>

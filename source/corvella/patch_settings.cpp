@@ -1,8 +1,8 @@
 #include "corvella/patch_settings.h"
 
-#include "corvella/build_steps.h"
 #include "corvella/classify.h"
 #include "corvella/corvella_ids.h"
+#include "corvella/int32_conversion.h"
 #include "multipatch/multipatch_ids.h"
 
 #include <algorithm>

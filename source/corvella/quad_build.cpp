@@ -1,6 +1,10 @@
 #include "corvella/quad_build.h"
 
 #include "corvella/build_results.h"
+#include "corvella/patch_borders.h"
+#include "corvella/patch_mesh.h"
+#include "corvella/patch_settings.h"
+#include "corvella/uv_rows.h"
 
 namespace
 {

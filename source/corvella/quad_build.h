@@ -3,7 +3,7 @@
 // build results that other objects read from the patch object's container.
 #pragma once
 
-#include "corvella/build_steps.h"
+#include "corvella/build_errors.h"
 
 #include "host/host.h"
 
@@ -18,7 +18,7 @@ enum : Int32
 // read once before the build, and what the build found is written back once at its end
 // (build_results.h), also after a failure; its border count and layout flag read 0 unless
 // the build succeeds. The thread is not used. Answers the mesh, or null with error set to the
-// code of the failure (build_steps.h and above); error stays as it was when clone has fewer
+// code of the failure (build_errors.h and above); error stays as it was when clone has fewer
 // than four children or the patch object fewer than four of its own.
 PolygonObject* BuildQuadPatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
                               BaseThread* thread, Int32& error);

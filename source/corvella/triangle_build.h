@@ -4,7 +4,7 @@
 // and the build results that other objects read from the patch object's container.
 #pragma once
 
-#include "corvella/build_steps.h"
+#include "corvella/build_errors.h"
 
 #include "host/host.h"
 
@@ -21,7 +21,7 @@ enum : Int32
 // (build_results.h), also after a failure; its border count and layout flag read 0 unless
 // the build succeeds. The thread's break flag, when there is a thread, is tested once after
 // the UVs. Answers the mesh, or null with error set to the code of the failure
-// (build_steps.h and above); error stays as it was when clone has fewer than three children
+// (build_errors.h and above); error stays as it was when clone has fewer than three children
 // or the patch object fewer than three of its own.
 PolygonObject* BuildTrianglePatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
                                   BaseThread* thread, Int32& error);

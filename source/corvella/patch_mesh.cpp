@@ -1,17 +1,10 @@
-#include "corvella/build_steps.h"
+#include "corvella/patch_mesh.h"
 
-#include "corvella/corvella_ids.h"
-#include "corvella/spline_access.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include "corvella/build_errors.h"
+#include "corvella/grid.h"
 
 namespace
 {
-
-constexpr Int32 kInt32Min = std::numeric_limits<Int32>::min();
-constexpr Int32 kInt32Max = std::numeric_limits<Int32>::max();
 
 // A UVW tag on mesh with one record per polygon from the point UVs (a triangle's fourth UV
 // repeats its third); false when the tag cannot be made.
@@ -50,22 +43,6 @@ void PatchMeshDeleter::operator()(PolygonObject* mesh) const
     BaseObject::Free(op);
 }
 
-Int32 TruncateToInt32(Float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<Float>(kInt32Min))
-        return kInt32Min;
-    if (value >= static_cast<Float>(kInt32Max))
-        return kInt32Max;
-    return static_cast<Int32>(value);
-}
-
-Int32 ClampToInt32(Int64 value)
-{
-    return static_cast<Int32>(std::clamp<Int64>(value, kInt32Min, kInt32Max));
-}
-
 PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error)
 {
     PatchMesh mesh;
@@ -83,41 +60,6 @@ UvBuffer AllocUvBuffer(Int64 count, Int32& error)
     if (!uv)
         error = PATCH_ERROR_UV_ALLOC;
     return uv;
-}
-
-Bool ResolveBorders(const BaseDocument* doc, const BaseObject* clone, Int32 count,
-                    const BorderHint* hints, PatchSide* sides, Int32& error)
-{
-    BaseObject* children[4] = {};
-    children[0] = clone->GetDown();
-    if (!children[0])
-    {
-        error = PATCH_ERROR_NO_BORDERS;
-        return false;
-    }
-    for (Int32 k = 1; k < count; ++k)
-    {
-        children[k] = children[k - 1]->GetNext();
-        if (!children[k])
-            return false;
-    }
-    for (Int32 k = 0; k < count; ++k)
-    {
-        BaseObject* resolved = GetSplineFromLink(doc, children[k], false);
-        SplineObject* spline = resolved ? resolved->GetRealSpline() : nullptr;
-        if (!spline)
-        {
-            error = PATCH_ERROR_BORDER_SPLINE;
-            return false;
-        }
-        sides[k] = PatchSide{};
-        sides[k].spline = spline;
-        sides[k].start = hints[k].start;
-        sides[k].end = hints[k].end;
-        sides[k].direction = hints[k].direction;
-        sides[k].mode = hints[k].mode;
-    }
-    return true;
 }
 
 PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,
