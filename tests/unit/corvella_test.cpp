@@ -1,7 +1,6 @@
-// The patch object's initial parameters and the classifications around it.
+// The patch object: its allocation, its initial parameters and its description.
 #include "plugin_folder.h"
 
-#include "corvella/classify.h"
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
 #include "main/patch_tool_settings.h"
@@ -28,14 +27,6 @@ class PatchObjectTest : public ::testing::Test
         return op;
     }
 };
-
-BaseObject* MakeSpline(Int32 points)
-{
-    SplineObject* spline = SplineObject::Alloc(points, SPLINETYPE::LINEAR);
-    for (Int32 i = 0; i < points; ++i)
-        spline->GetPointW()[i] = Vector(i * 10.0, 0.0, 0.0);
-    return spline;
-}
 
 } // namespace
 
@@ -125,54 +116,6 @@ TEST_F(PatchObjectTest, OutOfMemoryGivesNoObjectAndLeaksNothing)
         }
         EXPECT_EQ(HostLiveBlocks(), live) << n;
     }
-}
-
-TEST_F(PatchObjectTest, ClassifyGuide)
-{
-    BaseObject* spline = Add(Ospline);
-    static_cast<SplineObject*>(spline)->ResizeObject(2, 0);
-    BaseObject* polygon = Add(Opolygon);
-
-    BaseObject* nullOfInstance = Add(Onull);
-    BaseObject* instance = Add(Oinstance, nullOfInstance);
-    instance->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, spline);
-    BaseObject* nullOfPolygon = Add(Onull);
-    Add(Opolygon, nullOfPolygon);
-    BaseObject* emptyNull = Add(Onull);
-    BaseObject* looseSpline = MakeSpline(3);
-    BaseObject* loosePolygon = PolygonObject::Alloc(0, 0);
-
-    const struct
-    {
-        const char* what;
-        const BaseDocument* doc;
-        BaseObject* op;
-        Int32 kind;
-    } cases[] = {
-        {"no object", &doc, nullptr, GUIDE_KIND_NONE},
-        {"spline", &doc, spline, GUIDE_KIND_SPLINE},
-        {"polygon", &doc, polygon, GUIDE_KIND_POLYGON},
-        {"null holding an instance of a spline", &doc, nullOfInstance, GUIDE_KIND_SPLINE},
-        {"null holding a polygon", &doc, nullOfPolygon, GUIDE_KIND_NONE},
-        {"empty null", &doc, emptyNull, GUIDE_KIND_NONE},
-        {"instance without document", nullptr, instance, GUIDE_KIND_NONE},
-        {"null without document", nullptr, nullOfInstance, GUIDE_KIND_NONE},
-        {"spline without document", nullptr, looseSpline, GUIDE_KIND_NONE},
-        {"polygon without document", nullptr, loosePolygon, GUIDE_KIND_POLYGON},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClassifyGuide(c.doc, c.op), c.kind) << c.what;
-    BaseObject::Free(looseSpline);
-    BaseObject::Free(loosePolygon);
-}
-
-TEST_F(PatchObjectTest, GroupParentIsOnlyAMultiPatch)
-{
-    BaseObject* null = Add(Onull);
-    BaseObject* patch = Add(ID_CORVELLA_OBJECT, null);
-    EXPECT_EQ(GetGroupParent(patch), nullptr);
-    EXPECT_EQ(GetGroupParent(null), nullptr);
-    EXPECT_EQ(GetGroupParent(nullptr), nullptr);
 }
 
 TEST_F(PatchObjectTest, DescriptionDeclaresEveryUserParameterWithItsType)

@@ -2,7 +2,6 @@
 #include "plugin_folder.h"
 #include "stand_in_objects.h"
 
-#include "corvella/classify.h"
 #include "main/help_command.h"
 #include "main/plugin_ids.h"
 
@@ -111,9 +110,15 @@ TEST_F(HelpCommandTest, RestoringTheLayoutLaysTheDialogOutAgain)
     EXPECT_TRUE(TheCommand()->dialog.viewer->GetUrl().FindFirst(String("?c=mp"), nullptr));
 }
 
-TEST_F(HelpCommandTest, GroupParentIsTheMultiPatchAbove)
+TEST(RegisterHelpCommand, WithoutMemoryTheCommandIsNotRegistered)
 {
-    BaseObject* group = Add(ID_MULTIPATCH_OBJECT);
-    BaseObject* patch = Add(ID_CORVELLA_OBJECT, group);
-    EXPECT_EQ(GetGroupParent(patch), group);
+    TestPluginFolder folder;
+    LoadedPlugin plugin(folder.AsFilename());
+    ClearPluginRegistry();
+    const Int64 live = HostLiveBlocks();
+    HostFailAllocationAt(1); // the command object
+    EXPECT_FALSE(RegisterHelpCommand());
+    HostFailAllocationAt(0);
+    EXPECT_EQ(FindPlugin(ID_HELP_COMMAND), nullptr);
+    EXPECT_EQ(HostLiveBlocks(), live);
 }

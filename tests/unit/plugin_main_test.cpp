@@ -1,7 +1,6 @@
 // Loading, starting and ending the plug-in through its entry, as the host does.
 #include "plugin_folder.h"
 
-#include "main/help_command.h"
 #include "main/patch_tool_settings.h"
 #include "main/plugin_ids.h"
 #include "main/plugin_start.h"
@@ -199,19 +198,6 @@ TEST(PluginStart, AMissingIconLeavesTheRegistrationWithoutIcon)
     ASSERT_EQ(plugin.startAnswer, 1);
     EXPECT_FALSE(FindPlugin(ID_CORVELLA_OBJECT)->hasIcon);
     EXPECT_FALSE(FindPlugin(ID_HELP_COMMAND)->hasIcon);
-}
-
-TEST(PluginStart, HelpCommandWithoutMemoryIsNotRegistered)
-{
-    TestPluginFolder folder;
-    LoadedPlugin plugin(folder.AsFilename());
-    ClearPluginRegistry();
-    const Int64 live = HostLiveBlocks();
-    HostFailAllocationAt(1); // the command object
-    EXPECT_FALSE(RegisterHelpCommand());
-    HostFailAllocationAt(0);
-    EXPECT_EQ(FindPlugin(ID_HELP_COMMAND), nullptr);
-    EXPECT_EQ(HostLiveBlocks(), live);
 }
 
 TEST(PluginStart, HelpCommandWithoutMemoryFailsTheStart)
