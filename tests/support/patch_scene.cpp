@@ -1,5 +1,6 @@
 #include "patch_scene.h"
 
+#include "mesh_validator.h"
 #include "spline_through.h"
 
 #include "corvella/corvella_ids.h"
@@ -8,7 +9,8 @@
 #include "main/plugin_ids.h"
 
 #include <algorithm>
-#include <cmath>
+#include <string>
+#include <vector>
 
 PatchSceneTest::PatchSceneTest()
 {
@@ -61,13 +63,23 @@ ObjectPtr PatchSceneTest::CloneBorders() const
 MeshPtr PatchSceneTest::BuildQuad(Int32& error, BaseThread* thread)
 {
     const ObjectPtr clone = CloneBorders();
-    return MeshPtr(BuildQuadPatch(&doc, patch, clone.get(), thread, error));
+    MeshPtr mesh(BuildQuadPatch(&doc, patch, clone.get(), thread, error));
+    if (mesh)
+    {
+        EXPECT_EQ(MeshFaults(*mesh), std::vector<std::string>());
+    }
+    return mesh;
 }
 
 MeshPtr PatchSceneTest::BuildTriangle(Int32& error, BaseThread* thread)
 {
     const ObjectPtr clone = CloneBorders();
-    return MeshPtr(BuildTrianglePatch(&doc, patch, clone.get(), thread, error));
+    MeshPtr mesh(BuildTrianglePatch(&doc, patch, clone.get(), thread, error));
+    if (mesh)
+    {
+        EXPECT_EQ(MeshFaults(*mesh), std::vector<std::string>());
+    }
+    return mesh;
 }
 
 void PatchSceneTest::ExpectCleanAllocationFailures(PatchBuild build,
@@ -87,7 +99,7 @@ void PatchSceneTest::ExpectCleanAllocationFailures(PatchBuild build,
         if (mesh)
         {
             EXPECT_EQ(error, 0) << n;
-            EXPECT_TRUE(AllFinite(mesh.get())) << n;
+            EXPECT_EQ(MeshFaults(*mesh), std::vector<std::string>()) << n;
         }
         else
         {
@@ -115,20 +127,4 @@ UVWStruct PatchSceneTest::PolygonUv(const PolygonObject* mesh, Int32 p)
     if (tag && p < tag->GetDataCount())
         UVWTag::Get(tag->GetDataAddressR(), p, uv);
     return uv;
-}
-
-Bool PatchSceneTest::AllFinite(const PolygonObject* mesh)
-{
-    auto finite = [](const Vector& v)
-    { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
-        if (!finite(mesh->GetPointR()[i]))
-            return false;
-    for (Int32 p = 0; p < mesh->GetPolygonCount(); ++p)
-    {
-        const UVWStruct uv = PolygonUv(mesh, p);
-        if (!finite(uv.a) || !finite(uv.b) || !finite(uv.c) || !finite(uv.d))
-            return false;
-    }
-    return true;
 }

@@ -36,6 +36,7 @@ class PatchSceneTest : public ::testing::Test
 
     // The patch object's children as the host clones them for a build: copies under a Null.
     ObjectPtr CloneBorders() const;
+    // The builds of the borders; a mesh they return has no faults (mesh_validator.h).
     MeshPtr BuildQuad(Int32& error, BaseThread* thread = nullptr);
     MeshPtr BuildTriangle(Int32& error, BaseThread* thread = nullptr);
 
@@ -43,12 +44,11 @@ class PatchSceneTest : public ::testing::Test
                                           Int32&);
     // Runs build once for each allocation it makes, with that allocation failing, until a run
     // reaches no failure: each failed run answers one of codes, leaves the border count 0 and
-    // leaks nothing; a run that copes without the allocation gives a clean mesh.
+    // leaks nothing; a run that copes without the allocation gives a mesh without faults.
     void ExpectCleanAllocationFailures(PatchBuild build, const std::vector<Int32>& codes);
 
     // The UV record of polygon p of a built mesh.
     static UVWStruct PolygonUv(const PolygonObject* mesh, Int32 p);
-    static Bool AllFinite(const PolygonObject* mesh);
 
     TestPluginFolder folder;
     LoadedPlugin plugin{folder.AsFilename()};

@@ -1,5 +1,6 @@
 // The patch object's cache: when it is rebuilt, how failures are reported, the pending
 // button press.
+#include "mesh_validator.h"
 #include "patch_scene.h"
 
 #include "corvella/corvella_ids.h"
@@ -7,6 +8,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -22,7 +25,15 @@ class PatchCacheTest : public PatchSceneTest
     {
         return static_cast<const PolygonObject*>(patch->GetCache());
     }
-    void Evaluate(BaseThread* thread = nullptr) { HostEvaluateDocument(&doc, thread); }
+    // Builds the document; a cache the build leaves has no faults.
+    void Evaluate(BaseThread* thread = nullptr)
+    {
+        HostEvaluateDocument(&doc, thread);
+        if (Cache())
+        {
+            EXPECT_EQ(MeshFaults(*Cache()), std::vector<std::string>());
+        }
+    }
 
     // A fresh patch object without children in place of the current one.
     void ReplacePatch()
@@ -98,6 +109,40 @@ TEST_F(PatchCacheTest, ChildCountChoosesTheBuild)
         ASSERT_NE(Cache(), nullptr);
         EXPECT_EQ(Cache()->GetPointCount(), c.points);
         EXPECT_EQ(Settings().GetInt32(PATCH_BORDER_COUNT), c.borderCount);
+    }
+}
+
+TEST_F(PatchCacheTest, EveryLayoutIsASoundMesh)
+{
+    const struct
+    {
+        const char* layout;
+        Bool square;
+        Bool threeQuads;
+        Int32 n;
+        Int32 polygons;
+    } cases[] = {
+        {"quads", true, false, 1, 1},       {"quads", true, false, 2, 4},
+        {"quads", true, false, 7, 49},      {"quads", true, false, 8, 64},
+        {"triangles", false, false, 1, 1},  {"triangles", false, false, 2, 4},
+        {"triangles", false, false, 7, 49}, {"triangles", false, false, 8, 64},
+        {"three quads", false, true, 2, 3}, {"three quads", false, true, 8, 48},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.layout << " " << c.n);
+        ReplacePatch();
+        if (c.square)
+            AddSquareBorders();
+        else
+            AddTriangleBorders();
+        Settings().SetInt32(PATCH_SUBDIV_U, c.n);
+        Settings().SetInt32(PATCH_SUBDIV_V, c.n);
+        Settings().SetBool(PATCH_TRIANGLE_QUADS, c.threeQuads);
+        Evaluate();
+        ASSERT_NE(Cache(), nullptr);
+        EXPECT_EQ(Cache()->GetPolygonCount(), c.polygons);
+        EXPECT_EQ(MeshFaults(*Cache()), std::vector<std::string>());
     }
 }
 
@@ -312,7 +357,7 @@ TEST_F(PatchCacheTest, DegenerateInputGivesAnErrorOrAValidMesh)
         {
             EXPECT_TRUE(HostConsoleLines().empty());
             ASSERT_NE(Cache(), nullptr);
-            EXPECT_TRUE(AllFinite(Cache()));
+            EXPECT_EQ(MeshFaults(*Cache()), std::vector<std::string>());
         }
         else
         {

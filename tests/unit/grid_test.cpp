@@ -1,3 +1,4 @@
+#include "mesh_validator.h"
 #include "spline_through.h"
 #include "vector_near.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -96,6 +98,16 @@ struct GridResult
     Float ends[4] = {};
 };
 
+// A grid that was written has no faults; it has no UVs.
+void ExpectSoundGrid(const GridResult& r)
+{
+    if (r.written <= 0)
+        return;
+    const MeshView view{r.points.data(), static_cast<Int32>(r.points.size()), r.polygons.data(),
+                        r.written};
+    EXPECT_EQ(MeshFaults(view, false), std::vector<std::string>());
+}
+
 GridResult RunQuad(PatchSide* sides, const BaseContainer* bc, Int32 u, Int32 v)
 {
     GridResult r;
@@ -103,6 +115,7 @@ GridResult RunQuad(PatchSide* sides, const BaseContainer* bc, Int32 u, Int32 v)
     r.polygons.resize(static_cast<size_t>(u) * v);
     r.written =
         BuildQuadGrid(sides, r.points.data(), r.polygons.data(), bc, u, v, r.starts, r.ends);
+    ExpectSoundGrid(r);
     return r;
 }
 
@@ -113,6 +126,7 @@ GridResult RunTriangle(PatchSide* sides, const BaseContainer* bc, Int32 n, Bool 
     r.polygons.resize(static_cast<size_t>(TriangleGridPolygonCount(n, threeQuads)));
     r.written = BuildTriangleGrid(sides, r.points.data(), r.polygons.data(), bc, n, r.starts,
                                   r.ends, threeQuads);
+    ExpectSoundGrid(r);
     return r;
 }
 
