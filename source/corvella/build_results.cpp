@@ -7,6 +7,7 @@
 #include "corvella/patch_settings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace
@@ -112,6 +113,7 @@ Bool MeasureBorders(const BaseObject* patch, const PatchSide* sides, const Float
                     const Float* ends, Int32 count, HintRangeStyle style, PatchResults& found,
                     Int32& error)
 {
+    assert(patch && sides && starts && ends && (count == 3 || count == 4));
     const LengthDataPtr length(SplineLengthData::Alloc());
     if (!length)
     {
@@ -150,6 +152,7 @@ Bool MeasureBorders(const BaseObject* patch, const PatchSide* sides, const Float
 
 void WritePatchResults(BaseContainer& bc, const PatchResults& found)
 {
+    assert(found.cornerCount == 0 || found.cornerCount == 3 || found.cornerCount == 4);
     bc.SetInt32(PATCH_BORDER_COUNT, found.borderCount);
     bc.SetInt32(PATCH_QUAD_LAYOUT, found.quadLayout ? 1 : 0);
     if (!found.subdivisionsRead)

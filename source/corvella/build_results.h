@@ -46,12 +46,12 @@ enum class HintRangeStyle
     Widened, // widened by 0.01 at both ends, kept within 0 to 1
 };
 
-// Records borders 0 to count - 1 in found: the parameters found by the grid (shifted into
-// [0, ...) when negative), the range a hint gives, the spline's point count and length,
-// and its first, second and last points by the global matrix of the patch object's child
-// of the same place. Error 5 when the length data cannot be allocated, error 6 when it
-// cannot measure a border's spline; false without a code when the patch object has fewer
-// than count children. What was recorded before a failure stays.
+// Records borders 0 to count - 1 (count 3 or 4) in found: the parameters found by the grid (shifted
+// into [0, ...) when negative), the range a hint gives, the spline's point count and length, and
+// its first, second and last points by the global matrix of the patch object's child of the same
+// place. Error 5 when the length data cannot be allocated, error 6 when it cannot measure a
+// border's spline; false without a code when the patch object has fewer than count children. What
+// was recorded before a failure stays.
 Bool MeasureBorders(const BaseObject* patch, const PatchSide* sides, const Float* starts,
                     const Float* ends, Int32 count, HintRangeStyle style, PatchResults& found,
                     Int32& error);

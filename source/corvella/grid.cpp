@@ -7,6 +7,7 @@
 #include "corvella/spline_access.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -275,6 +276,7 @@ Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons,
     const Int64 pointCount = QuadGridPointCount(u, v);
     if (!UsableCount(pointCount))
         return 0;
+    assert(sides && points && polygons && starts && ends);
     if (!PlaceQuadBorders(sides, points, settings, u, v, starts, ends))
         return 0;
     return FillPatchInterior(points, polygons, nullptr, u, v);
@@ -293,6 +295,7 @@ Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
     if (!UsableCount(TriangleGridPointCount(n, threeQuads)) ||
         !UsableCount(TriangleGridPolygonCount(n, threeQuads)))
         return 0;
+    assert(sides && points && polygons && starts && ends);
     if (!PlaceTriangleBorders(sides, points, settings, n, threeQuads, starts, ends))
         return 0;
     if (threeQuads)

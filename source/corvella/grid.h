@@ -86,8 +86,10 @@ Int64 TriangleGridPointCount(Int64 n, Bool threeQuads);
 Int64 TriangleGridPolygonCount(Int64 n, Bool threeQuads);
 
 // Four borders: answers the u * v polygons written, or 0 on failure (a length data that
-// cannot be made, a corner not found, no memory, u or v below 1). starts/ends receive each
-// border's parameters after the direction fix (they may lie outside [0, 1]).
+// cannot be made, a spline missing, a corner not found, no memory, u or v below 1). Unless it
+// refuses the counts, it needs the sides, points with room for QuadGridPointCount(u, v),
+// polygons with room for u * v, and starts and ends, which receive each border's parameters
+// after the direction fix (they may lie outside [0, 1]).
 Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons,
                     const GridSettings& settings, Int32 u, Int32 v, Float starts[4], Float ends[4]);
 
@@ -98,7 +100,8 @@ Int32 BuildQuadGrid(PatchSide sides[4], Vector* points, CPolygon* polygons, cons
 
 // Three borders, in the triangle layout or (threeQuads, n even and >= 2) the three-quad
 // layout: answers n^2 or 3h^2 polygons, or 0 on failure (as above, or n below 1, or
-// threeQuads with an odd n).
+// threeQuads with an odd n). Needs its arrays as above, of the sizes TriangleGridPointCount
+// and TriangleGridPolygonCount give.
 Int32 BuildTriangleGrid(PatchSide sides[3], Vector* points, CPolygon* polygons,
                         const GridSettings& settings, Int32 n, Float starts[3], Float ends[3],
                         Bool threeQuads);

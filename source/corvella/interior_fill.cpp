@@ -4,6 +4,7 @@
 #include "corvella/host_blocks.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace
 {
@@ -235,6 +236,7 @@ Int32 FillPatchInterior(Vector* points, CPolygon* polygons, const Int32* map, In
 {
     if (u <= 0 || v <= 0)
         return 0;
+    assert(points && polygons);
     const MappedGrid grid(points, map, u);
     if (u > 1 && v > 1)
         FillInteriorPoints(grid, u, v);
@@ -244,6 +246,7 @@ Int32 FillPatchInterior(Vector* points, CPolygon* polygons, const Int32* map, In
 
 Int32 FillTriangleInterior(Vector* points, CPolygon* polygons, Int32 n)
 {
+    assert(n >= 1 && points && polygons);
     if (n >= 3)
         FillTriangleInteriorPoints(points, n);
     return WriteTriangles(n, polygons);
@@ -251,6 +254,7 @@ Int32 FillTriangleInterior(Vector* points, CPolygon* polygons, Int32 n)
 
 Int32 FillThreeQuadInterior(Vector* points, CPolygon* polygons, Int32 n)
 {
+    assert(n >= 2 && n % 2 == 0 && points && polygons);
     const ThreeQuadGridIndex p{n / 2};
     PlaceSeamsAndCentre(points, p);
 

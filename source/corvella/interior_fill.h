@@ -12,9 +12,9 @@
 // Trusts its input: the map names valid points and polygons has room for u * v quads.
 Int32 FillPatchInterior(Vector* points, CPolygon* polygons, const Int32* map, Int32 u, Int32 v);
 
-// Triangle layout with n intervals: the border positions must be set; writes the interior
-// positions (for n of 3 or more) and the n^2 triangles (row by row, each with its third index
-// repeated) and answers n^2. points and polygons have room for the layout.
+// Triangle layout with n intervals, n of 1 or more: the border positions must be set; writes the
+// interior positions (for n of 3 or more) and the n^2 triangles (row by row, each with its third
+// index repeated) and answers n^2. points and polygons have room for the layout.
 Int32 FillTriangleInterior(Vector* points, CPolygon* polygons, Int32 n);
 
 // Three-quad layout with an even n of 2 or more: the border positions must be set; writes

@@ -3,9 +3,12 @@
 #include "corvella/build_errors.h"
 #include "corvella/spline_access.h"
 
+#include <cassert>
+
 Bool ResolveBorders(const BaseDocument* doc, const BaseObject* clone, Int32 count,
                     const BorderHint* hints, PatchSide* sides, Int32& error)
 {
+    assert(clone && hints && sides && (count == 3 || count == 4));
     BaseObject* children[4] = {};
     children[0] = clone->GetDown();
     if (!children[0])

@@ -6,7 +6,7 @@
 
 #include "host/host.h"
 
-// The first count children of clone as border splines, written to sides with the hints
+// The first count (3 or 4) children of clone as border splines, written to sides with the hints
 // (every other field zero). No first child gives error 1; a missing one of the next
 // count - 1 answers false without a code; a child that does not stand for a spline with
 // points (a Null for its first child, then an Instance for its link) gives error 2.

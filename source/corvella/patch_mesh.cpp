@@ -3,6 +3,8 @@
 #include "corvella/build_errors.h"
 #include "corvella/grid.h"
 
+#include <cassert>
+
 namespace
 {
 
@@ -65,6 +67,7 @@ UvBuffer AllocUvBuffer(Int64 count, Int32& error)
 PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,
                                Int32 uvTagError, Int32& error)
 {
+    assert(patch && mesh && uv);
     if (!AttachUvwTag(mesh.get(), uv.get()))
     {
         error = uvTagError;

@@ -25,9 +25,9 @@ PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error);
 // count zeroed UVs; error 7 when memory is short.
 UvBuffer AllocUvBuffer(Int64 count, Int32& error);
 
-// The last steps of both builds: a UVW tag with one record per polygon from the point UVs
-// (uv is released then), the Phong setting of the patch object's first Phong tag, and mesh
-// told that it changed. Answers the mesh, handed out of its owner, or null with uvTagError
-// when the tag cannot be made.
+// The last steps of both builds, on a mesh with its polygons and uv with one UV per point: a
+// UVW tag with one record per polygon from the point UVs (uv is released then), the Phong setting
+// of the patch object's first Phong tag, and mesh told that it changed. Answers the mesh, handed
+// out of its owner, or null with uvTagError when the tag cannot be made.
 PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,
                                Int32 uvTagError, Int32& error);

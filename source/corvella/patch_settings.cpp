@@ -6,6 +6,7 @@
 #include "multipatch/multipatch_ids.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -135,6 +136,7 @@ void ReadUvCorners(const BaseContainer& bc, Vector corners[4])
 
 ParamRange ReadBorderRange(const BaseContainer& bc, Int32 k)
 {
+    assert(k >= 0 && k < kQuadBorders);
     const Float start = bc.GetFloat(PatchRangeStartId(k), 0.0);
     const Float end = bc.GetFloat(PatchRangeEndId(k), 0.0);
     return {FiniteOr(start, 0.0), FiniteOr(end, 0.0)};
@@ -171,6 +173,7 @@ GridSettings ReadGridSettings(const BaseContainer* bc)
 
 PatchSettings ReadPatchSettings(const BaseObject& patch, Int32 borderCount)
 {
+    assert(borderCount == 3 || borderCount == kQuadBorders);
     const BaseContainer& bc = *patch.GetDataInstance();
     PatchSettings settings;
     settings.grid = ReadGridSettings(&bc);

@@ -28,8 +28,8 @@ struct PatchSettings
     Vector uvCorners[4];     // UV of corners A to D, with the flips and the swap applied
 };
 
-// Border k's range as stored (1160 + 2k, 1161 + 2k, each 0 when absent or not finite). A
-// start above the end means the range wraps through 0.
+// Border k's range (k from 0 to 3) as stored (1160 + 2k, 1161 + 2k, each 0 when absent or
+// not finite). A start above the end means the range wraps through 0.
 ParamRange ReadBorderRange(const BaseContainer& bc, Int32 k);
 
 // The spacing curve of curve id curveId (1055 to 1058): with paired spacing on (1054), 1057

@@ -6,6 +6,8 @@
 #include "corvella/patch_settings.h"
 #include "corvella/uv_rows.h"
 
+#include <cassert>
+
 namespace
 {
 
@@ -99,6 +101,7 @@ PolygonObject* BuildQuadMesh(const BaseDocument* doc, const BaseObject* patch,
 PolygonObject* BuildQuadPatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
                               BaseThread* thread, Int32& error)
 {
+    assert(patch && clone);
     PatchResults found;
     PolygonObject* mesh = BuildQuadMesh(doc, patch, clone, found, error);
     WritePatchResults(*patch->GetDataInstance(), found);

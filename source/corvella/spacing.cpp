@@ -2,6 +2,8 @@
 
 #include "corvella/patch_settings.h"
 
+#include <cassert>
+
 namespace
 {
 
@@ -51,8 +53,7 @@ void Redistribute(const Float* g, Bool mirrored, Int32 n, Float d, Float* values
 
 void BuildSpacing(const SpacingCurve& spacing, Int32 n, Float* values)
 {
-    if (n < 1)
-        return;
+    assert(n >= 1 && values);
     const Float d = 1.0 / n;
     FillEvenSpacing(n, d, values);
     if (n > SPACING_MAX_CURVE_INTERVALS || !spacing.curve)

@@ -1,9 +1,11 @@
 #include "corvella/spline_access.h"
 
+#include <cassert>
 #include <cmath>
 
 BaseObject* ResolveLinkedObject(const BaseDocument* doc, BaseObject* op)
 {
+    assert(op);
     BaseObject* resolved = op;
     if (resolved->GetType() == Onull)
     {
@@ -50,6 +52,7 @@ Float WrapUnitParameter(Float t)
 Vector& GetSplinePointWrapped(Vector& point, const SplineObject* spline,
                               const SplineLengthData* length, Float t, Int32 segment)
 {
+    assert(spline);
     Float natural = WrapUnitParameter(t);
     if (length)
         natural = length->UniformToNatural(natural);

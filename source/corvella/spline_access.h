@@ -4,8 +4,9 @@
 
 #include "host/host.h"
 
-// The object a Null or Instance child stands for: a Null its first child, then an Instance
-// its link (one level of each, in that order; both need a document). Null when a step fails.
+// The object a Null or Instance child op (not null) stands for: a Null its first child, then
+// an Instance its link (one level of each, in that order; both need a document). Null when a
+// step fails.
 BaseObject* ResolveLinkedObject(const BaseDocument* doc, BaseObject* op);
 
 // The object a border child stands for: a Null stands for its first child, then an Instance
@@ -18,8 +19,8 @@ BaseObject* GetSplineFromLink(const BaseDocument* doc, BaseObject* op, Bool real
 // non-finite t counts as 0.
 Float WrapUnitParameter(Float t);
 
-// The spline's point at parameter t of segment, in the spline's object space: t is wrapped
-// into [0, 1], mapped from uniform to natural through length when given, then evaluated.
+// The point of spline (not null) at parameter t of segment, in the spline's object space: t is
+// wrapped into [0, 1], mapped from uniform to natural through length when given, then evaluated.
 // Writes and answers point.
 Vector& GetSplinePointWrapped(Vector& point, const SplineObject* spline,
                               const SplineLengthData* length, Float t, Int32 segment);

@@ -6,6 +6,8 @@
 #include "corvella/patch_settings.h"
 #include "corvella/uv_rows.h"
 
+#include <cassert>
+
 namespace
 {
 
@@ -176,6 +178,7 @@ PolygonObject* BuildTriangleMesh(const BaseDocument* doc, const BaseObject* patc
 PolygonObject* BuildTrianglePatch(BaseDocument* doc, BaseObject* patch, BaseObject* clone,
                                   BaseThread* thread, Int32& error)
 {
+    assert(patch && clone);
     PatchResults found;
     PolygonObject* mesh = BuildTriangleMesh(doc, patch, clone, thread, found, error);
     WritePatchResults(*patch->GetDataInstance(), found);
