@@ -65,7 +65,8 @@ UvBuffer AllocUvBuffer(Int64 count, Int32& error)
 }
 
 PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,
-                               Int32 uvTagError, Int32& error)
+                               Int32 borderCount, Bool allQuads, Int32 uvTagError,
+                               PatchResults& found, Int32& error)
 {
     assert(patch && mesh && uv);
     if (!AttachUvwTag(mesh.get(), uv.get()))
@@ -76,5 +77,7 @@ PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffe
     uv.reset();
     CopyPhong(patch, mesh.get());
     mesh->Message(MSG_UPDATE);
+    found.borderCount = borderCount;
+    found.quadLayout = allQuads;
     return mesh.release();
 }

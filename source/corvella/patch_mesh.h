@@ -3,6 +3,7 @@
 // Every step that can fail answers null and sets the build's error code.
 #pragma once
 
+#include "corvella/build_results.h"
 #include "corvella/host_blocks.h"
 
 #include "host/host.h"
@@ -26,8 +27,10 @@ PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error);
 UvBuffer AllocUvBuffer(Int64 count, Int32& error);
 
 // The last steps of both builds, on a mesh with its polygons and uv with one UV per point: a
-// UVW tag with one record per polygon from the point UVs (uv is released then), the Phong setting
-// of the patch object's first Phong tag, and mesh told that it changed. Answers the mesh, handed
+// UVW tag with one record per polygon from the point UVs (uv is released then), the Phong
+// setting of the patch object's first Phong tag, mesh told that it changed, and found marked
+// as a successful build of borderCount borders, all quads or not. Answers the mesh, handed
 // out of its owner, or null with uvTagError when the tag cannot be made.
 PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,
-                               Int32 uvTagError, Int32& error);
+                               Int32 borderCount, Bool allQuads, Int32 uvTagError,
+                               PatchResults& found, Int32& error);

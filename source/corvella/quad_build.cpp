@@ -87,13 +87,7 @@ PolygonObject* BuildQuadMesh(const BaseDocument* doc, const BaseObject* patch,
     if (!uv)
         return nullptr;
     FillQuadUvs(settings.uvCorners, u, v, uv.get());
-    PolygonObject* built = FinishPatchMesh(patch, mesh, uv, QUAD_ERROR_UVW_TAG, error);
-    if (built)
-    {
-        found.borderCount = kBorderCount;
-        found.quadLayout = true;
-    }
-    return built;
+    return FinishPatchMesh(patch, mesh, uv, kBorderCount, true, QUAD_ERROR_UVW_TAG, found, error);
 }
 
 } // namespace

@@ -164,13 +164,8 @@ PolygonObject* BuildTriangleMesh(const BaseDocument* doc, const BaseObject* patc
         error = TRIANGLE_ERROR_STOPPED;
         return nullptr;
     }
-    PolygonObject* built = FinishPatchMesh(patch, mesh, uv, TRIANGLE_ERROR_UVW_TAG, error);
-    if (built)
-    {
-        found.borderCount = kBorderCount;
-        found.quadLayout = threeQuads;
-    }
-    return built;
+    return FinishPatchMesh(patch, mesh, uv, kBorderCount, threeQuads, TRIANGLE_ERROR_UVW_TAG, found,
+                           error);
 }
 
 } // namespace
