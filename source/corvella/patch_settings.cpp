@@ -16,6 +16,8 @@ namespace
 constexpr Int32 kQuadBorders = 4;
 // Taken for a stored step that is missing or not a finite number above 0.
 constexpr Float kFallbackCornerStep = 0.1;
+// Added to a four-border patch's group factor before rounding, so that 1.49995 counts as 2.
+constexpr Float kQuadFactorNudge = 0.0001;
 // The curve ids of borders 2 and 3, which pairing replaces by those of borders 0 and 1.
 constexpr Int32 kOppositeCurveOffset = 2;
 
@@ -60,21 +62,38 @@ const BaseContainer* GetGroupSettings(const BaseObject& patch)
     return group ? group->GetDataInstance() : nullptr;
 }
 
-// The patch object's subdivisions, or those of its MultiPatch group, times the group's
-// factor rounded to the nearest whole number.
+// The subdivisions before a group's factor: the patch object's own, or those of its
+// MultiPatch group (group, null without one) when it takes the group's.
+void ReadOwnOrGroupSubdivisions(const BaseContainer& bc, const BaseContainer* group, Int64& u,
+                                Int64& v)
+{
+    if (group && bc.GetBool(PATCH_USE_GROUP_SUBDIV))
+    {
+        u = group->GetInt32(MULTIPATCH_SUBDIV_U);
+        v = group->GetInt32(MULTIPATCH_SUBDIV_V);
+        return;
+    }
+    u = bc.GetInt32(PATCH_SUBDIV_U);
+    v = bc.GetInt32(PATCH_SUBDIV_V);
+}
+
+// The group's factor rounded to a whole number, nudge added first.
+Int64 GroupFactor(const BaseContainer& group, Float nudge)
+{
+    return TruncateToInt32(group.GetFloat(MULTIPATCH_SUBDIV_FACTOR) + nudge + 0.5);
+}
+
+// The subdivisions times the group's factor rounded to the nearest whole number (nudged up
+// by 0.0001), each at least 1.
 void ReadQuadSubdivisions(const BaseObject& patch, const BaseContainer& bc, PatchSettings& settings)
 {
-    Int64 u = bc.GetInt32(PATCH_SUBDIV_U);
-    Int64 v = bc.GetInt32(PATCH_SUBDIV_V);
-    if (const BaseContainer* group = GetGroupSettings(patch))
+    const BaseContainer* group = GetGroupSettings(patch);
+    Int64 u = 0;
+    Int64 v = 0;
+    ReadOwnOrGroupSubdivisions(bc, group, u, v);
+    if (group)
     {
-        if (bc.GetBool(PATCH_USE_GROUP_SUBDIV))
-        {
-            u = group->GetInt32(MULTIPATCH_SUBDIV_U);
-            v = group->GetInt32(MULTIPATCH_SUBDIV_V);
-        }
-        const Int64 factor =
-            TruncateToInt32(group->GetFloat(MULTIPATCH_SUBDIV_FACTOR) + 0.0001 + 0.5);
+        const Int64 factor = GroupFactor(*group, kQuadFactorNudge);
         u = std::max<Int64>(1, u * factor);
         v = std::max<Int64>(1, v * factor);
     }
@@ -82,17 +101,18 @@ void ReadQuadSubdivisions(const BaseObject& patch, const BaseContainer& bc, Patc
     settings.v = ClampToInt32(v);
 }
 
-// The patch object's subdivisions, or its MultiPatch group's, times the group's factor
-// rounded to the nearest whole number; the three-quad layout needs an even n.
+// n, the U subdivisions times the group's factor rounded to the nearest whole number (below
+// 1: 1 without three quads); the three-quad layout needs an even n.
 void ReadTriangleLayout(const BaseObject& patch, const BaseContainer& bc, PatchSettings& settings)
 {
-    Int64 n = bc.GetInt32(PATCH_SUBDIV_U);
+    const BaseContainer* group = GetGroupSettings(patch);
+    Int64 n = 0;
+    Int64 unusedV = 0;
+    ReadOwnOrGroupSubdivisions(bc, group, n, unusedV);
     Bool threeQuads = bc.GetBool(PATCH_TRIANGLE_QUADS);
-    if (const BaseContainer* group = GetGroupSettings(patch))
+    if (group)
     {
-        if (bc.GetBool(PATCH_USE_GROUP_SUBDIV))
-            n = group->GetInt32(MULTIPATCH_SUBDIV_U);
-        n *= TruncateToInt32(group->GetFloat(MULTIPATCH_SUBDIV_FACTOR) + 0.5);
+        n *= GroupFactor(*group, 0.0);
         if (n < 1)
         {
             n = 1;

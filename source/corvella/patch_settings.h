@@ -44,9 +44,10 @@ SpacingCurve ReadSpacingCurve(const BaseContainer& bc, Int32 curveId);
 GridSettings ReadGridSettings(const BaseContainer* bc);
 
 // What a build of borderCount borders (3 or 4) reads from the patch object and its
-// MultiPatch parent. Four borders: the hints' start and end rounded to 0.001, u and v scaled
-// by the parent's factor rounded to the nearest whole number, each at least 1. Three
-// borders: hints as stored, n scaled by the factor rounded without the nudge (below 1 it is 1
-// without three quads), three quads only for an even n. A non-finite hint value counts as
-// absent. The spacing curves are borrowed, as above.
+// MultiPatch parent. Four borders: the hints' start and end rounded to 0.001; under a
+// MultiPatch, u and v (the patch object's own, or the group's when it takes those) times the
+// group's factor nudged by 0.0001 and rounded to the nearest whole number, each at least 1.
+// Three borders: the hints as stored; n as u but the factor rounded without the nudge, and
+// below 1 it is 1 without three quads; three quads only for an even n. A non-finite hint
+// value counts as absent. The spacing curves are borrowed, as above.
 PatchSettings ReadPatchSettings(const BaseObject& patch, Int32 borderCount);
