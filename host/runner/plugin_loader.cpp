@@ -1,5 +1,7 @@
 #include "plugin_loader.h"
 
+#include "elf_check.h"
+
 #include "host/plugins/plugins.h"
 
 #include <dlfcn.h>
@@ -40,8 +42,16 @@ bool FindLibrary(const std::filesystem::path& folder, std::filesystem::path& lib
     return false;
 }
 
+// Loads the library once it is known to be a complete shared object: the dynamic loader
+// crashes on a file cut short.
 bool OpenEntry(const std::filesystem::path& library, C4DMainFunction& main, std::string& error)
 {
+    std::string problem;
+    if (!CheckSharedObject(library.string(), problem))
+    {
+        error = "cannot load " + library.string() + ": " + problem;
+        return false;
+    }
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
     {

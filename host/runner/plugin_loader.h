@@ -12,9 +12,10 @@ struct LoadedPlugin
 
 // Opens the plug-in library of folder (the one file named corvella.xlib or corvella.xdl64)
 // and calls its c4d_main with: 1 (load: the host function table carrying hostVersion, and
-// the folder), 6 with message 1 (set up the resource), then 2 (start). False with the reason
-// when the folder or library is unusable or the plug-in refuses a step; a plug-in that was
-// loaded before it refused is ended again (see EndPlugin).
+// the folder), 6 with message 1 (set up the resource), then 2 (start). The library must be a
+// complete ELF shared object for this process (CheckSharedObject) before it is loaded. False
+// with the reason when the folder or library is unusable or the plug-in refuses a step; a
+// plug-in that was loaded before it refused is ended again (see EndPlugin).
 bool StartPlugin(const std::string& folder, Int32 hostVersion, LoadedPlugin& plugin,
                  std::string& error);
 
