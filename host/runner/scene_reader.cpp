@@ -1,5 +1,6 @@
 #include "scene_reader.h"
 
+#include "file_text.h"
 #include "json_values.h"
 #include "name_index.h"
 #include "scene_geometry.h"
@@ -7,8 +8,6 @@
 
 #include "host/plugins/plugins.h"
 
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string_view>
 
@@ -308,11 +307,11 @@ DocumentPtr ReadSceneText(const std::string& text, SceneViewport& viewport, Scen
 
 DocumentPtr ReadSceneFile(const std::string& path, SceneViewport& viewport, SceneError& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(file), {});
-    if (!file.is_open() || file.bad())
+    std::string text;
+    std::string problem;
+    if (!ReadFileText(path, kMaxSceneFileBytes, text, problem))
     {
-        error = {"", "cannot read the file"};
+        error = {"", "cannot read the file: " + problem};
         return nullptr;
     }
     return ReadSceneText(text, viewport, error);

@@ -7,6 +7,7 @@
 
 #include "host/scene/document.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,13 @@ struct SceneViewport
     std::vector<HandleDrag> drags;
 };
 
+// The largest scene file read (64 MiB); a larger one is refused before it is read.
+inline constexpr std::size_t kMaxSceneFileBytes = std::size_t{64} << 20;
+
 // Reads the scene file at path: the objects in file order with their names, matrices,
 // geometry and parameters, then the links by name, then the active objects, then the camera
-// and the drags into viewport. Null with error set when the file cannot be read, is not JSON
+// and the drags into viewport. Null with error set when the file cannot be read (it must be a
+// regular file of at most kMaxSceneFileBytes), is not JSON
 // (error.where: the byte offset) or holds malformed or unknown input (error.where: its JSON
 // path). Plug-in object types must be registered before.
 DocumentPtr ReadSceneFile(const std::string& path, SceneViewport& viewport, SceneError& error);
