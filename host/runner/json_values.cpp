@@ -60,10 +60,30 @@ class SyntaxLocator : public nlohmann::json_sax<Json>
     }
 };
 
+// The parser takes a NUL byte for the end of the input and would ignore what follows; JSON
+// allows it nowhere, so it is a syntax error at its place, reported as the parser reports
+// others (1-based byte count, line and column).
+bool RefuseNulByte(const std::string& text, SceneError& error)
+{
+    const std::size_t at = text.find('\0');
+    if (at == std::string::npos)
+        return true;
+    const std::size_t lineStart = text.rfind('\n', at);
+    const std::size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
+    const auto line =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    error.where = "byte " + std::to_string(at + 1);
+    error.what = "parse error at line " + std::to_string(line) + ", column " +
+                 std::to_string(column) + ": a NUL byte is not allowed in JSON text";
+    return false;
+}
+
 } // namespace
 
 bool ParseJson(const std::string& text, Json& out, SceneError& error)
 {
+    if (!RefuseNulByte(text, error))
+        return false;
     out = Json::parse(text, nullptr, false);
     if (!out.is_discarded())
         return true;

@@ -15,8 +15,9 @@
 // Objects keep the file's key order, so that values are applied and reported in file order.
 using Json = nlohmann::ordered_json;
 
-// Parses text into out. On a syntax error or a number beyond the double range: false, with
-// the parser's byte offset in error.where and its message in error.what.
+// Parses text into out. On a syntax error (a NUL byte anywhere included) or a number beyond
+// the double range: false, with the parser's byte offset in error.where and its message in
+// error.what.
 bool ParseJson(const std::string& text, Json& out, SceneError& error);
 
 // The member key of object, or null when it is absent.
