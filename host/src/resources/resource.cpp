@@ -1,13 +1,16 @@
 #include "host/resources/resource.h"
 
+#include "host/gui/console.h"
 #include "host/plugins/plugins.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace
 {
@@ -27,23 +30,74 @@ ResourceState& State()
     return *state;
 }
 
-bool ReadJson(const Filename& file, Json& out, String* error)
+// Resource files are small; a larger one is refused rather than read into memory.
+constexpr std::uintmax_t kMaxResourceFileBytes = std::uintmax_t{16} << 20;
+
+// Whether a file is there under that name, whatever it is.
+bool IsPresent(const Filename& file)
 {
-    std::ifstream in(file.ToUtf8());
-    if (!in)
+    std::error_code ec;
+    return std::filesystem::symlink_status(file.ToUtf8(), ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+// The file's text; only a regular file is read, so that a folder or a stream under a
+// resource name gives an error instead of an exception or a read that never ends.
+bool ReadText(const Filename& file, std::string& text, std::string& problem)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file.ToUtf8(), ec);
+    if (status.type() == fs::file_type::not_found)
+        problem = "there is no such file";
+    else if (status.type() == fs::file_type::directory)
+        problem = "it is a folder, not a file";
+    else if (!fs::is_regular_file(status))
+        problem = "it is not a regular file";
+    else if (fs::file_size(file.ToUtf8(), ec) > kMaxResourceFileBytes)
+        problem = "it is larger than 16 MiB";
+    if (!problem.empty())
+        return false;
+    std::ifstream in(file.ToUtf8(), std::ios::binary);
+    std::ostringstream buffer;
+    if (in)
+        buffer << in.rdbuf();
+    if (!in || in.bad())
     {
-        if (error)
-            *error = String("cannot open ") + file.GetString();
+        problem = "it cannot be read";
         return false;
     }
-    out = Json::parse(in, nullptr, false);
-    if (out.is_discarded())
+    text = buffer.str();
+    return true;
+}
+
+// The file as JSON; false with what is wrong in problem (the parser's message for malformed
+// text, without its exception prefix).
+bool ReadJson(const Filename& file, Json& out, std::string& problem)
+{
+    std::string text;
+    if (!ReadText(file, text, problem))
+        return false;
+    try
     {
-        if (error)
-            *error = String("malformed JSON in ") + file.GetString();
+        out = Json::parse(text);
+    }
+    catch (const Json::parse_error& error)
+    {
+        const std::string message = error.what();
+        const std::size_t start = message.find("] ");
+        problem =
+            "malformed JSON: " + (start == std::string::npos ? message : message.substr(start + 2));
         return false;
     }
     return true;
+}
+
+// A resource file the host found but cannot use shows in its console, named with the reason.
+void ReportResourceProblem(const Filename& file, const std::string& problem)
+{
+    GePrint(String("cannot use the resource file ") + file.GetString() + String(": ") +
+            String(problem));
 }
 
 struct TypeName
@@ -100,18 +154,61 @@ bool ParseElement(const Json& e, size_t index, Description::Element& out, String
     return true;
 }
 
+// The language codes of the strings_<code> folders in folder, sorted.
+std::vector<std::string> PresentLanguages(const Filename& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> present;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.ToUtf8(), ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        std::error_code kindError;
+        if (name.rfind("strings_", 0) == 0 && it->is_directory(kindError))
+            present.push_back(name.substr(8));
+    }
+    std::sort(present.begin(), present.end());
+    return present;
+}
+
+// The strings of one strings file into strings; false with what is wrong in problem.
+bool ReadStrings(const Filename& file, std::map<Int32, String>& strings, std::string& problem)
+{
+    Json root;
+    if (!ReadJson(file, root, problem))
+        return false;
+    if (!root.is_object() || !root.contains("strings") || !root["strings"].is_object())
+    {
+        problem = "needs a \"strings\" object";
+        return false;
+    }
+    for (const auto& [key, value] : root["strings"].items())
+    {
+        Int32 error = 0;
+        const Int32 id = String(key).ParseToInt32(&error);
+        if (!error && value.is_string())
+            strings[id] = String(value.get<std::string>());
+    }
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<Description> Description::LoadFile(const Filename& file, String* error)
 {
+    std::string problem;
+    Json root;
+    if (!ReadJson(file, root, problem))
+    {
+        if (error)
+            *error = String(problem);
+        return nullptr;
+    }
     String localError;
     String* err = error ? error : &localError;
-    Json root;
-    if (!ReadJson(file, root, err))
-        return nullptr;
     if (!root.is_object() || !root.contains("elements") || !root["elements"].is_array())
     {
-        *err = file.GetString() + String(": needs an \"elements\" array");
+        *err = String("needs an \"elements\" array");
         return nullptr;
     }
     auto description = std::make_unique<Description>();
@@ -120,10 +217,7 @@ std::unique_ptr<Description> Description::LoadFile(const Filename& file, String*
     {
         Element element;
         if (!ParseElement(elements[i], i, element, err))
-        {
-            *err = file.GetString() + String(": ") + *err;
             return nullptr;
-        }
         description->elements_.push_back(std::move(element));
     }
     return description;
@@ -176,37 +270,25 @@ Int32 Description::GetDataType(Int32 id) const
 Bool GeResource::Init(const Filename& folder)
 {
     Free();
-    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(folder.ToUtf8(), ec))
+    if (!std::filesystem::is_directory(folder.ToUtf8(), ec))
         return false;
 
-    // The host's language first, then English, then whatever language is there.
+    // The host's language first, then English, then whatever language is there. A language
+    // without a strings file is passed over; one whose file is there but unusable fails.
     std::vector<String> candidates = {HostGetLanguage(), String("en")};
-    std::vector<std::string> present;
-    for (const auto& dir : fs::directory_iterator(folder.ToUtf8(), ec))
-    {
-        const std::string name = dir.path().filename().string();
-        if (dir.is_directory() && name.rfind("strings_", 0) == 0)
-            present.push_back(name.substr(8));
-    }
-    std::sort(present.begin(), present.end());
-    for (const std::string& code : present)
+    for (const std::string& code : PresentLanguages(folder))
         candidates.push_back(String(code));
-
     for (const String& code : candidates)
     {
-        Json root;
         const Filename file = folder.Join(String("strings_") + code).Join("strings.json");
-        if (!ReadJson(file, root, nullptr) || !root.is_object() || !root.contains("strings") ||
-            !root["strings"].is_object())
+        if (!IsPresent(file))
             continue;
-        for (const auto& [key, value] : root["strings"].items())
+        std::string problem;
+        if (!ReadStrings(file, strings_, problem))
         {
-            Int32 error = 0;
-            const Int32 id = String(key).ParseToInt32(&error);
-            if (!error && value.is_string())
-                strings_[id] = String(value.get<std::string>());
+            ReportResourceProblem(file, problem);
+            return false;
         }
         initialized_ = true;
         folder_ = folder;
@@ -255,9 +337,15 @@ std::unique_ptr<Description> HostLoadPluginDescription(const String& name)
         folders = state.folders;
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-        if (auto description = Description::LoadFile(
-                it->Join("description").Join(name + String(".json")), nullptr))
+    {
+        const Filename file = it->Join("description").Join(name + String(".json"));
+        if (!IsPresent(file))
+            continue;
+        String problem;
+        if (auto description = Description::LoadFile(file, &problem))
             return description;
+        ReportResourceProblem(file, problem.ToUtf8());
+    }
     return nullptr;
 }
 

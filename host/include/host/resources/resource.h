@@ -66,7 +66,8 @@ class Description
     Int32 GetDataType(Int32 id) const;
     const std::vector<Element>& GetElements() const { return elements_; }
 
-    // Reads a description file; an error text in *error on failure.
+    // Reads a description file; on failure null, with what is wrong with the file (a folder or
+    // no regular file, malformed JSON, a malformed element) in *error.
     static std::unique_ptr<Description> LoadFile(const Filename& file, String* error);
 
   private:
@@ -78,7 +79,9 @@ class GeResource
 {
   public:
     // Reads the strings of the host's language (falling back to "en", then to any language
-    // present) and remembers the folder; false when the folder has no readable strings.
+    // present, past languages without a strings file) and remembers the folder. False when the
+    // folder has no strings file, or when the first one present is not a usable regular file;
+    // that one is named with the reason in the host's console.
     Bool Init(const Filename& folder);
     void Free();
     Bool IsInitialized() const { return initialized_; }
@@ -95,7 +98,8 @@ class GeResource
 };
 
 // The description file of that name in the resource folders of the plug-ins that have set
-// theirs up (the latest first), or null.
+// theirs up (the latest first), or null. A file that is there but unusable is named with the
+// reason in the host's console, and the search goes on.
 std::unique_ptr<Description> HostLoadPluginDescription(const String& name);
 
 // The host's interface language (default "en").
