@@ -17,10 +17,26 @@ std::string ReadWholeFile(const std::filesystem::path& path)
     return text.str();
 }
 
+std::vector<nlohmann::json> JsonLines(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<nlohmann::json> found;
+    while (std::getline(lines, line))
+        if (line.starts_with("{"))
+            found.push_back(nlohmann::json::parse(line, nullptr, false));
+    return found;
+}
+
 RunnerOutput RunRunner(const std::vector<std::string>& args, const std::filesystem::path& dir)
 {
     std::vector<std::string> command = {CORVELLA_RUNNER, "--plugin", CORVELLA_PLUGIN_DIR};
     command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(std::move(command), dir);
+}
+
+RunnerOutput RunProgram(std::vector<std::string> command, const std::filesystem::path& dir)
+{
     std::vector<char*> argv;
     for (std::string& arg : command)
         argv.push_back(arg.data());

@@ -1,6 +1,8 @@
 // The built runner run as a user runs it, against the built plug-in folder.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,12 @@ struct RunnerOutput
 // Runs corvella-host with "--plugin <the built folder>" and then args, its stdout and stderr
 // kept in files of dir.
 RunnerOutput RunRunner(const std::vector<std::string>& args, const std::filesystem::path& dir);
+// Runs the program command[0] with the arguments that follow, its stdout and stderr kept in
+// files of dir.
+RunnerOutput RunProgram(std::vector<std::string> command, const std::filesystem::path& dir);
 
 // The file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Each line of out that holds a JSON object (a --params line), parsed, in order.
+std::vector<nlohmann::json> JsonLines(const std::string& out);
