@@ -47,6 +47,7 @@ void GeData::CopyFrom(const GeData& b)
 {
     type_ = b.type_;
     int_ = b.int_;
+    int64_ = b.int64_;
     float_ = b.float_;
     vector_ = b.vector_;
     matrix_ = b.matrix_;
@@ -71,6 +72,19 @@ Int32 GeData::GetInt32() const
         return int_;
     case DA_REAL:
         return float_ >= -2147483648.0 && float_ <= 2147483647.0 ? static_cast<Int32>(float_) : 0;
+    default:
+        return 0;
+    }
+}
+
+Int64 GeData::GetInt64() const
+{
+    switch (type_)
+    {
+    case DA_LLONG:
+        return int64_;
+    case DA_LONG:
+        return int_;
     default:
         return 0;
     }
@@ -139,6 +153,8 @@ bool GeData::operator==(const GeData& b) const
         return true;
     case DA_LONG:
         return int_ == b.int_;
+    case DA_LLONG:
+        return int64_ == b.int64_;
     case DA_REAL:
         return float_ == b.float_;
     case DA_VECTOR:

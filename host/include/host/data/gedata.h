@@ -15,6 +15,7 @@ class BaseList2D;
 enum : Int32
 {
     DA_NIL = 0,
+    DA_LLONG = 5,
     DA_LONG = 15,
     DA_REAL = 19,
     DA_VECTOR = 23,
@@ -43,6 +44,7 @@ class GeData
   public:
     GeData() = default;
     GeData(Int32 v) : type_(DA_LONG), int_(v) {}
+    GeData(Int64 v) : type_(DA_LLONG), int64_(v) {}
     GeData(bool v) : type_(DA_LONG), int_(v ? 1 : 0) {}
     GeData(Float v) : type_(DA_REAL), float_(v) {}
     GeData(const Vector& v) : type_(DA_VECTOR), vector_(v) {}
@@ -65,6 +67,8 @@ class GeData
     bool IsNil() const { return type_ == DA_NIL; }
 
     Int32 GetInt32() const;
+    // An Int64, or an Int32 widened.
+    Int64 GetInt64() const;
     bool GetBool() const { return GetInt32() != 0; }
     Float GetFloat() const;
     Vector GetVector() const;
@@ -90,6 +94,7 @@ class GeData
 
     Int32 type_ = DA_NIL;
     Int32 int_ = 0;
+    Int64 int64_ = 0;
     Float float_ = 0.0;
     Vector vector_;
     Matrix matrix_;
