@@ -146,6 +146,17 @@ bool ReadInt32(const Json& value, const JsonPath& at, Int32& out, SceneError& er
     return true;
 }
 
+bool ReadInt64(const Json& value, const JsonPath& at, Int64& out, SceneError& error)
+{
+    if (!value.is_number_integer())
+        return error.Fail(at, "expected an integer, found " + Shown(value));
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<Int64>::max()))
+        return error.Fail(at, "integer " + Shown(value) + " is out of the 64-bit range");
+    out = value.get<Int64>();
+    return true;
+}
+
 bool ReadFloat(const Json& value, const JsonPath& at, Float& out, SceneError& error)
 {
     if (!value.is_number())
@@ -167,6 +178,15 @@ bool ReadString(const Json& value, const JsonPath& at, std::string& out, SceneEr
     if (!value.is_string())
         return error.Fail(at, "expected a string, found " + Shown(value));
     out = value.get<std::string>();
+    return true;
+}
+
+bool ReadHostString(const Json& value, const JsonPath& at, String& out, SceneError& error)
+{
+    std::string text;
+    if (!ReadString(value, at, text, error))
+        return false;
+    out = String(text);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "scene_error.h"
 
+#include "host/core/ge_string.h"
 #include "host/core/types.h"
 
 #include <nlohmann/json.hpp>
@@ -35,10 +36,14 @@ bool CheckKeys(const Json& object, const JsonPath& at, const std::vector<std::st
 
 // An integer written without a fraction, within Int32.
 bool ReadInt32(const Json& value, const JsonPath& at, Int32& out, SceneError& error);
+// An integer written without a fraction, within Int64.
+bool ReadInt64(const Json& value, const JsonPath& at, Int64& out, SceneError& error);
 // A number, integer or not (the parser has already refused non-finite ones).
 bool ReadFloat(const Json& value, const JsonPath& at, Float& out, SceneError& error);
 bool ReadBool(const Json& value, const JsonPath& at, bool& out, SceneError& error);
 bool ReadString(const Json& value, const JsonPath& at, std::string& out, SceneError& error);
+// A string, as the host's String.
+bool ReadHostString(const Json& value, const JsonPath& at, String& out, SceneError& error);
 // [x, y, z] of finite numbers.
 bool ReadVector(const Json& value, const JsonPath& at, Vector& out, SceneError& error);
 // {"off": v, "v1": v, "v2": v, "v3": v}; an absent member keeps the identity's.

@@ -42,6 +42,8 @@ Json ValueJson(const GeData& value, bool declaredBool, const BaseDocument& doc)
     {
     case DA_LONG:
         return declaredBool ? Json(value.GetBool()) : Json(value.GetInt32());
+    case DA_LLONG:
+        return Json{{"int64", value.GetInt64()}};
     case DA_REAL:
         return Json(value.GetFloat());
     case DA_VECTOR:

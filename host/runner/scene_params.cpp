@@ -1,6 +1,7 @@
 #include "scene_params.h"
 
 #include "int_text.h"
+#include "typed_value.h"
 
 #include "host/data/splinedata.h"
 #include "host/plugins/plugins.h"
@@ -69,27 +70,6 @@ bool ReadCurve(const BaseObject& op, Int32 id, const Json& value, const JsonPath
     return true;
 }
 
-bool ReadHostString(const Json& value, const JsonPath& at, String& out, SceneError& error)
-{
-    std::string text;
-    if (!ReadString(value, at, text, error))
-        return false;
-    out = String(text);
-    return true;
-}
-
-// Reads a T with read and stores it in out.
-template <typename T>
-bool ReadAs(bool (*read)(const Json&, const JsonPath&, T&, SceneError&), const Json& value,
-            const JsonPath& at, GeData& out, SceneError& error)
-{
-    T v{};
-    if (!read(value, at, v, error))
-        return false;
-    out = GeData(v);
-    return true;
-}
-
 // A value read as the description declares it. A link is queued and leaves out nil.
 bool ReadDescribedValue(BaseObject& op, const PluginEntry& plugin, Int32 id, const Json& value,
                         const JsonPath& at, std::vector<PendingLink>& links, GeData& out,
@@ -99,15 +79,15 @@ bool ReadDescribedValue(BaseObject& op, const PluginEntry& plugin, Int32 id, con
     switch (const Int32 dtype = plugin.description->GetDataType(id))
     {
     case DTYPE_LONG:
-        return ReadAs(ReadInt32, value, at, out, error);
+        return ReadAsData(ReadInt32, value, at, out, error);
     case DTYPE_REAL:
-        return ReadAs(ReadFloat, value, at, out, error);
+        return ReadAsData(ReadFloat, value, at, out, error);
     case DTYPE_BOOL:
-        return ReadAs(ReadBool, value, at, out, error);
+        return ReadAsData(ReadBool, value, at, out, error);
     case DTYPE_VECTOR:
-        return ReadAs(ReadVector, value, at, out, error);
+        return ReadAsData(ReadVector, value, at, out, error);
     case DTYPE_STRING:
-        return ReadAs(ReadHostString, value, at, out, error);
+        return ReadAsData(ReadHostString, value, at, out, error);
     case DTYPE_BASELISTLINK:
         return ReadLink(op, id, value, at, links, error);
     case CUSTOMDATATYPE_SPLINE:
@@ -120,24 +100,16 @@ bool ReadDescribedValue(BaseObject& op, const PluginEntry& plugin, Int32 id, con
     }
 }
 
-// A value of an object without a description, read by its JSON shape.
-bool ReadShapedValue(BaseObject& op, Int32 id, const Json& value, const JsonPath& at,
-                     std::vector<PendingLink>& links, GeData& out, SceneError& error)
+// A value of an object without a description, read by its JSON shape; an object is a link.
+bool ReadUndescribedValue(BaseObject& op, Int32 id, const Json& value, const JsonPath& at,
+                          std::vector<PendingLink>& links, GeData& out, SceneError& error)
 {
-    if (value.is_boolean())
-        return ReadAs(ReadBool, value, at, out, error);
-    if (value.is_number_integer())
-        return ReadAs(ReadInt32, value, at, out, error);
-    if (value.is_number())
-        return ReadAs(ReadFloat, value, at, out, error);
-    if (value.is_string())
-        return ReadAs(ReadHostString, value, at, out, error);
-    if (value.is_array())
-        return ReadAs(ReadVector, value, at, out, error);
     if (value.is_object())
         return ReadLink(op, id, value, at, links, error);
-    return error.Fail(at,
-                      "expected a number, true or false, [x, y, z], a string or {\"link\": NAME}");
+    if (value.is_null())
+        return error.Fail(at, "expected a number, true or false, [x, y, z], a string or "
+                              "{\"link\": NAME}");
+    return ReadShapedValue(value, at, out, error);
 }
 
 } // namespace
@@ -157,8 +129,10 @@ bool ApplyParams(BaseObject& op, const Json& params, const JsonPath& at,
         if (!ReadParameterId(key, place, id, error))
             return false;
         const bool read =
-            described ? ReadDescribedValue(op, *plugin, id, value, place, links, data, error)
-                      : ReadShapedValue(op, id, value, place, links, data, error);
+            IsTypedValue(value)
+                ? ReadTypedValue(value, place, data, error)
+                : (described ? ReadDescribedValue(op, *plugin, id, value, place, links, data, error)
+                             : ReadUndescribedValue(op, id, value, place, links, data, error));
         if (!read)
             return false;
         if (!data.IsNil() && !op.SetParameter(DescID(id), data))
