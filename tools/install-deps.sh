@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config python3 clang-format
+    cmake ninja-build g++ pkg-config python3 clang-format clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libtiff-dev libpng-dev
     libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
