@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs the scene reader's fuzz target (docs/fuzzing.md).
 #   tools/fuzz.sh               the CI run: a fixed number of inputs from the seeds alone
-#   tools/fuzz.sh OPTION...     libFuzzer options instead (e.g. -max_total_time=600
-#                               -jobs=4 -workers=4), over the corpus kept in build/fuzz/corpus
-# The seeds are the examples, the e2e test data and the scene texts of the runner test's
-# table of malformed scenes. A crash fails the run and leaves its input in build/fuzz/
-# (crash-*, timeout-*, leak-*).
+#   tools/fuzz.sh OPTION...     libFuzzer options instead (e.g. -max_total_time=1200 -fork=4
+#                               -ignore_crashes=1), over the corpus kept in build/fuzz/corpus
+# The seeds are tests/fuzz/seeds, the examples, the e2e test data and the scene texts of the
+# runner test's table of malformed scenes. A crash fails the run and leaves its input in
+# build/fuzz/ (crash-*, timeout-*, leak-*).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,9 +16,10 @@ tools/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-seeds=$(mktemp -d)
-trap 'rm -rf "$seeds"' EXIT
-python3 - tests/e2e/runner_test.cpp "$seeds" <<'PY'
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/table" "$work/corpus"
+python3 - tests/e2e/runner_test.cpp "$work/table" <<'PY'
 import pathlib
 import re
 import sys
@@ -42,13 +43,13 @@ PY
 
 root=$(pwd)
 if [ $# -eq 0 ]; then
-    corpus="$seeds/corpus"
+    corpus="$work/corpus"
     set -- -runs="$ci_runs" -seed=1
 else
     corpus="$root/build/fuzz/corpus"
 fi
 mkdir -p "$corpus"
-# From the build folder, where -jobs leaves its fuzz-N.log files.
+# From the build folder, where the crashes' inputs and the logs of -jobs land.
 cd build/fuzz
 tests/fuzz/corvella_scene_fuzzer -dict="$root/tests/fuzz/scene.dict" -timeout=10 "$@" \
-    "$corpus" "$root/examples" "$root/tests/e2e/data" "$seeds"
+    "$corpus" "$root/tests/fuzz/seeds" "$root/examples" "$root/tests/e2e/data" "$work/table"
