@@ -462,6 +462,48 @@ TEST(SplineLength, RemeasuresAChangedSplineAndCopiesTheTableOfAnUnchangedOne)
     EXPECT_LT(first->GetLength(), second->GetLength());
 }
 
+// Copies share what they measure with the spline they were copied from, whichever of them
+// measures first; a change to one of them must reach that one only.
+TEST(SplineLength, CopiesMeasureLikeTheirOriginalUntilEitherChanges)
+{
+    const SplinePtr original = MakeSpline(SPLINETYPE::AKIMA, kZigzag);
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(original && data);
+    const auto copyOf = [](const SplinePtr& spline)
+    { return SplinePtr(static_cast<SplineObject*>(spline->GetClone(COPYFLAGS_NONE))); };
+    const auto lengthOf = [&](const SplinePtr& spline)
+    { return data->Init(spline.get()) ? data->GetLength() : -1.0; };
+    const auto movePoint = [](const SplinePtr& spline, const Vector& to)
+    {
+        spline->GetPointW()[4] = to;
+        spline->Message(MSG_UPDATE);
+    };
+
+    const Float length = lengthOf(copyOf(original)); // measured by a copy first
+    EXPECT_GT(length, 0.0);
+    EXPECT_EQ(lengthOf(original), length);
+
+    const SplinePtr changedCopy = copyOf(original);
+    movePoint(changedCopy, {16, 0, -2});
+    const Float longer = lengthOf(changedCopy);
+    EXPECT_GT(longer, length + 5.0);
+    EXPECT_EQ(lengthOf(original), length);
+
+    // Copies of a changed original that was not evaluated since: each of them, and then the
+    // original, changes again before the copy measures.
+    const SplinePtr earlier = copyOf(original);
+    movePoint(original, {16, 0, -2});
+    const SplinePtr copy = copyOf(original);
+    const SplinePtr copyChangedBack = copyOf(original);
+    movePoint(copyChangedBack, kZigzag[4]);
+    EXPECT_EQ(lengthOf(copyChangedBack), length);
+    EXPECT_EQ(lengthOf(original), longer);
+    original->SetInterpolationType(SPLINETYPE::LINEAR);
+    EXPECT_EQ(lengthOf(copy), longer);
+    EXPECT_LT(lengthOf(original), longer);
+    EXPECT_EQ(lengthOf(earlier), length);
+}
+
 TEST(SplineLength, MeasuresAllTheSameWhenMemoryIsShort)
 {
     const SplinePtr reference = MakeSpline(SPLINETYPE::CUBIC, kZigzag, true);

@@ -86,6 +86,10 @@ void PatchSceneTest::ExpectCleanAllocationFailures(PatchBuild build,
                                                    const std::vector<Int32>& codes)
 {
     constexpr Int64 kMaxAllocations = 100000;
+    // A first build leaves the borders the evaluators and length tables that the copies of
+    // later builds share; blocks count from there.
+    Int32 warmUpError = 0;
+    MeshPtr(build(&doc, patch, CloneBorders().get(), nullptr, warmUpError));
     for (Int64 n = 1; n < kMaxAllocations; ++n)
     {
         const Int64 live = HostLiveBlocks();

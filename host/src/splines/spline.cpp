@@ -221,8 +221,19 @@ SpanPosition LocateSpan(Float t, Int32 spanCount)
 
 } // namespace
 
+// A measured arc-length table of one segment, in one block: cumulative lengths at evenly
+// spaced natural parameters.
+struct LengthTable
+{
+    Int32 segment = 0;
+    Int64 samples = 0;
+    Float length = 0.0;
+    Float* lengths = nullptr; // samples + 1 lengths at natural parameters i / samples
+};
+
 // Every span of every segment as a cubic, so that evaluating a point costs one span lookup
-// and one polynomial. Built from, and valid for, one state of the spline.
+// and one polynomial. Built from, and valid for, one state of the spline; copies of that
+// state share it (counted without atomics: the host evaluates on one thread).
 struct SplineEvaluator
 {
     struct SpanRange
@@ -231,33 +242,43 @@ struct SplineEvaluator
         Int32 count;
     };
 
-    // The length table last measured from this state, so that measuring the same segment
-    // again (as builds do, once to place points and once to report lengths) copies it.
-    struct LengthMemo
-    {
-        Float* table = nullptr; // samples + 1 cumulative lengths, or null
-        Int32 segment = 0;
-        Int64 samples = 0;
-    };
-
+    Int64 references = 1;
     Int32 pointCount = 0;
     Int32 segmentCount = 0;
     SpanRange* ranges = nullptr; // one per segment record (one when there are no records)
     SpanCubic* spans = nullptr;
-    LengthMemo length;
+    // The length table last measured from this state, so that measuring the same segment
+    // again (as builds do, once to place points and once to report lengths, and again in
+    // every build while the spline stays as it is) copies it. Null before the first.
+    LengthTable* length = nullptr;
 };
 
 namespace
 {
 
-void FreeEvaluator(SplineEvaluator*& evaluator)
+void FreeTable(LengthTable*& table)
 {
-    if (!evaluator)
-        return;
-    DeleteMem(evaluator->ranges);
-    DeleteMem(evaluator->spans);
-    DeleteMem(evaluator->length.table);
-    DeleteObj(evaluator);
+    HostFree(table);
+    table = nullptr;
+}
+
+SplineEvaluator* ShareEvaluator(SplineEvaluator* evaluator)
+{
+    if (evaluator)
+        ++evaluator->references;
+    return evaluator;
+}
+
+void ReleaseEvaluator(SplineEvaluator*& evaluator)
+{
+    if (evaluator && --evaluator->references == 0)
+    {
+        DeleteMem(evaluator->ranges);
+        DeleteMem(evaluator->spans);
+        FreeTable(evaluator->length);
+        DeleteObj(evaluator);
+    }
+    evaluator = nullptr;
 }
 
 SplineEvaluator* BuildEvaluator(const SplineObject& spline)
@@ -272,7 +293,7 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     ev->ranges = NewMemClear<SplineEvaluator::SpanRange>(records);
     if (!ev->ranges)
     {
-        FreeEvaluator(ev);
+        ReleaseEvaluator(ev);
         return nullptr;
     }
     Int32 totalSpans = 0;
@@ -287,7 +308,7 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     ev->spans = NewMemClear<SpanCubic>(std::max(1, totalSpans));
     if (!ev->spans)
     {
-        FreeEvaluator(ev);
+        ReleaseEvaluator(ev);
         return nullptr;
     }
     const SPLINETYPE type = spline.GetInterpolationType();
@@ -362,7 +383,7 @@ template <typename T> Bool ResizedCopy(const T* array, Int32 oldCount, Int32 new
 
 SplineObject::~SplineObject()
 {
-    FreeEvaluator(evaluator_);
+    ReleaseEvaluator(evaluator_);
     DeleteMem(tangents_);
     DeleteMem(segments_);
 }
@@ -436,10 +457,26 @@ SplineEvaluator* SplineObject::Evaluator() const
 {
     if (EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
         return evaluator_;
-    FreeEvaluator(evaluator_);
+    ReleaseEvaluator(evaluator_);
     evaluator_ = BuildEvaluator(*this);
     evaluatorDirty_ = GetDirty(DIRTYFLAGS::DATA);
+    ShareWithOrigin();
     return evaluator_;
+}
+
+void SplineObject::ShareWithOrigin() const
+{
+    const CopyOrigin origin = origin_;
+    origin_ = {};
+    if (!evaluator_ || origin.serial == 0 || GetDirty(DIRTYFLAGS::DATA) != origin.copyDirty)
+        return;
+    SplineObject* source = dynamic_cast<SplineObject*>(BaseList2D::FindBySerial(origin.serial));
+    if (!source || source->GetDirty(DIRTYFLAGS::DATA) != origin.sourceDirty ||
+        EvaluatorMatches(source->evaluator_, source->evaluatorDirty_, *source))
+        return;
+    ReleaseEvaluator(source->evaluator_);
+    source->evaluator_ = ShareEvaluator(evaluator_);
+    source->evaluatorDirty_ = origin.sourceDirty;
 }
 
 Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) const
@@ -489,8 +526,22 @@ Bool SplineObject::CopyObjectTo(BaseObject* dest) const
     target->tangents_ = tangents;
     target->segments_ = segments;
     target->segmentCount_ = segmentCount_;
-    FreeEvaluator(target->evaluator_);
+    ReleaseEvaluator(target->evaluator_);
     target->SetDirty(DIRTYFLAGS::DATA);
+    // The copy is the same curve: it shares this spline's evaluator (and the length table that
+    // remembers), or else hands this spline the first one it builds. Builds that work on
+    // copies of unchanged splines so measure them only once.
+    if (EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
+    {
+        target->evaluator_ = ShareEvaluator(evaluator_);
+        target->evaluatorDirty_ = target->GetDirty(DIRTYFLAGS::DATA);
+        target->origin_ = {};
+    }
+    else
+    {
+        target->origin_ = {GetSerial(), GetDirty(DIRTYFLAGS::DATA),
+                           target->GetDirty(DIRTYFLAGS::DATA)};
+    }
     return true;
 }
 
@@ -661,47 +712,73 @@ template <typename Points> Float MeasureCurve(const Points& points, Int64 sample
     return total;
 }
 
-// Copies the table remembered for segment at this sample count into table; false when
-// there is none.
-Bool RecallLengths(const SplineEvaluator& ev, Int32 segment, Int64 samples, Float* table)
+// A zeroed table of samples + 1 lengths for segment, or null.
+LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
 {
-    const SplineEvaluator::LengthMemo& memo = ev.length;
-    if (!memo.table || memo.segment != segment || memo.samples != samples)
-        return false;
-    std::memcpy(table, memo.table, sizeof(Float) * static_cast<size_t>(samples + 1));
-    return true;
+    static_assert(sizeof(LengthTable) % alignof(Float) == 0);
+    void* block =
+        HostAllocClear(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 1));
+    if (!block)
+        return nullptr;
+    LengthTable* table = new (block) LengthTable();
+    table->segment = segment;
+    table->samples = samples;
+    table->lengths = reinterpret_cast<Float*>(table + 1);
+    return table;
 }
 
-// Keeps a copy of table for the next measurement of segment. Remembering is an
+// Copies what table holds into copy, a table of the same sample count.
+void CopyInto(LengthTable& copy, const LengthTable& table)
+{
+    copy.segment = table.segment;
+    copy.length = table.length;
+    std::memcpy(copy.lengths, table.lengths,
+                sizeof(Float) * static_cast<size_t>(table.samples + 1));
+}
+
+LengthTable* CopyLengthTable(const LengthTable& table)
+{
+    LengthTable* copy = AllocLengthTable(table.segment, table.samples);
+    if (copy)
+        CopyInto(*copy, table);
+    return copy;
+}
+
+// Keeps a copy of table for the next measurement of its segment. Remembering is an
 // optimisation only: without memory for the copy, the next measurement measures.
-void RememberLengths(SplineEvaluator& ev, Int32 segment, Int64 samples, const Float* table)
+void RememberLengths(SplineEvaluator& ev, const LengthTable& table)
 {
-    SplineEvaluator::LengthMemo& memo = ev.length;
-    if (memo.table && memo.samples != samples)
-        DeleteMem(memo.table);
-    if (!memo.table)
-        memo.table = NewMemClear<Float>(samples + 1);
-    if (!memo.table)
+    if (ev.length && ev.length->samples == table.samples)
+    {
+        CopyInto(*ev.length, table);
         return;
-    std::memcpy(memo.table, table, sizeof(Float) * static_cast<size_t>(samples + 1));
-    memo.segment = segment;
-    memo.samples = samples;
+    }
+    FreeTable(ev.length);
+    ev.length = CopyLengthTable(table);
 }
 
-// Measures segment into table (samples + 1 entries, table[0] zero) and answers the total:
-// from the evaluator's spans and its remembered table when there is an evaluator, point by
-// point otherwise. Both give the same numbers.
-Float MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int32 segment, Int64 samples,
-                     Float* table)
+// The length table of segment at this sample count: a copy of the one the evaluator
+// remembers, or else a new measurement (which the evaluator then remembers), from the
+// evaluator's spans when there is an evaluator, point by point otherwise; both give the same
+// numbers. Null for a zero or non-finite length, or without memory for the table.
+LengthTable* MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int32 segment,
+                            Int64 samples)
 {
-    if (!ev)
-        return MeasureCurve(SplinePoints{spline, segment}, samples, table);
-    if (RecallLengths(*ev, segment, samples, table))
-        return table[samples];
-    const Float total = MeasureCurve(SpanPoints(*ev, segment), samples, table);
-    if (total > 0.0 && std::isfinite(total))
-        RememberLengths(*ev, segment, samples, table);
-    return total;
+    if (ev && ev->length && ev->length->segment == segment && ev->length->samples == samples)
+        return CopyLengthTable(*ev->length);
+    LengthTable* table = AllocLengthTable(segment, samples);
+    if (!table)
+        return nullptr;
+    table->length = ev ? MeasureCurve(SpanPoints(*ev, segment), samples, table->lengths)
+                       : MeasureCurve(SplinePoints{spline, segment}, samples, table->lengths);
+    if (!(table->length > 0.0) || !std::isfinite(table->length))
+    {
+        FreeTable(table);
+        return nullptr;
+    }
+    if (ev)
+        RememberLengths(*ev, *table);
+    return table;
 }
 
 } // namespace
@@ -719,13 +796,12 @@ void SplineLengthData::Free(SplineLengthData*& data)
 
 SplineLengthData::~SplineLengthData()
 {
-    DeleteMem(table_);
+    FreeTable(table_);
 }
 
 Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 flags)
 {
-    DeleteMem(table_);
-    samples_ = 0;
+    FreeTable(table_);
     length_ = 0.0;
     if (!spline)
         return false;
@@ -737,21 +813,13 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
     const Int64 samples = std::max(kMinSamples, spans * kSamplesPerSpan);
     if (samples > INT32_MAX - 1)
         return false;
-    Float* table = NewMemClear<Float>(samples + 1);
-    if (!table)
+    table_ = MeasureSegment(*spline, ev, segment, samples);
+    if (!table_)
         return false;
-
-    const Float total = MeasureSegment(*spline, ev, segment, samples, table);
-    if (!(total > 0.0) || !std::isfinite(total))
-    {
-        DeleteMem(table);
-        return false;
-    }
-    table_ = table;
-    samples_ = static_cast<Int32>(samples);
-    length_ = total;
+    length_ = table_->length;
     return true;
 }
+
 Float SplineLengthData::UniformToNatural(Float t) const
 {
     if (!(t > 0.0)) // also NaN
@@ -760,14 +828,16 @@ Float SplineLengthData::UniformToNatural(Float t) const
         return 1.0;
     if (!table_)
         return t;
+    const Float* lengths = table_->lengths;
+    const Int64 samples = table_->samples;
     const Float target = t * length_;
     // The last sample whose cumulative length does not exceed the target, skipping
     // zero-length runs to their end.
-    const Float* above = std::upper_bound(table_, table_ + samples_ + 1, target);
-    const Int64 i = std::min<Int64>(above - table_ - 1, samples_ - 1);
-    const Float piece = table_[i + 1] - table_[i];
-    const Float fraction = piece > 0.0 ? std::clamp((target - table_[i]) / piece, 0.0, 1.0) : 0.0;
-    return std::min(1.0, (static_cast<Float>(i) + fraction) / samples_);
+    const Int64 above = std::upper_bound(lengths, lengths + samples + 1, target) - lengths;
+    const Int64 i = std::min(above - 1, samples - 1);
+    const Float piece = lengths[i + 1] - lengths[i];
+    const Float fraction = piece > 0.0 ? std::clamp((target - lengths[i]) / piece, 0.0, 1.0) : 0.0;
+    return std::min(1.0, (static_cast<Float>(i) + fraction) / samples);
 }
 
 Float SplineLengthData::NaturalToUniform(Float t) const
@@ -778,8 +848,10 @@ Float SplineLengthData::NaturalToUniform(Float t) const
         return 1.0;
     if (!table_)
         return t;
-    const Float x = t * samples_;
-    const Int64 i = std::min<Int64>(static_cast<Int64>(x), samples_ - 1);
-    const Float length = table_[i] + (x - static_cast<Float>(i)) * (table_[i + 1] - table_[i]);
+    const Float* lengths = table_->lengths;
+    const Int64 samples = table_->samples;
+    const Float x = t * samples;
+    const Int64 i = std::min<Int64>(static_cast<Int64>(x), samples - 1);
+    const Float length = lengths[i] + (x - static_cast<Float>(i)) * (lengths[i + 1] - lengths[i]);
     return std::min(1.0, length / length_);
 }

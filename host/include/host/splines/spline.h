@@ -40,6 +40,7 @@ struct Segment
 };
 
 struct SplineEvaluator; // precomputed span coefficients, host internal
+struct LengthTable;     // a measured arc-length table, host internal
 
 class SplineObject : public PointObject
 {
@@ -80,18 +81,32 @@ class SplineObject : public PointObject
     friend class HostObjectFactory;
     friend class SplineLengthData;
     // The evaluator of the current points, rebuilt when the data dirty count moved; it also
-    // remembers the last length table measured from them. Null when memory is short.
+    // remembers the last length table measured from them. A copy shares it with the spline
+    // it was copied from, until either changes. Null when memory is short.
     SplineEvaluator* Evaluator() const;
+    // Gives the spline this one was copied from the evaluator just built, when neither has
+    // changed since the copy and that one has none of its own.
+    void ShareWithOrigin() const;
+
+    // Which spline this one was copied from, and the data dirty counts of both just after.
+    struct CopyOrigin
+    {
+        UInt64 serial = 0; // none
+        UInt64 sourceDirty = 0;
+        UInt64 copyDirty = 0;
+    };
 
     Tangent* tangents_ = nullptr;
     Segment* segments_ = nullptr;
     Int32 segmentCount_ = 0;
     mutable SplineEvaluator* evaluator_ = nullptr;
     mutable UInt64 evaluatorDirty_ = ~UInt64(0);
+    mutable CopyOrigin origin_;
 };
 
 // Arc-length table of one spline segment, mapping length-proportional ("uniform")
-// parameters to natural ones.
+// parameters to natural ones. Measuring a segment whose table its spline (or a copy of the
+// same state) remembers copies that table instead of measuring again.
 class SplineLengthData
 {
   public:
@@ -111,7 +126,6 @@ class SplineLengthData
 
   private:
     SplineLengthData() = default;
-    Float* table_ = nullptr; // cumulative lengths at evenly spaced natural parameters
-    Int32 samples_ = 0;
+    LengthTable* table_ = nullptr; // null when empty
     Float length_ = 0.0;
 };
