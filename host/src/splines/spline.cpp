@@ -222,13 +222,16 @@ SpanPosition LocateSpan(Float t, Int32 spanCount)
 } // namespace
 
 // A measured arc-length table of one segment, in one block: cumulative lengths at evenly
-// spaced natural parameters.
+// spaced natural parameters, and where the search for a uniform parameter starts.
 struct LengthTable
 {
     Int32 segment = 0;
     Int64 samples = 0;
     Float length = 0.0;
     Float* lengths = nullptr; // samples + 1 lengths at natural parameters i / samples
+    // Per bucket b of uniform parameters from b / samples on: the first sample whose length
+    // lies above the bucket's first target length.
+    Int32* firsts = nullptr;
 };
 
 // Every span of every segment as a cubic, so that evaluating a point costs one span lookup
@@ -712,18 +715,20 @@ template <typename Points> Float MeasureCurve(const Points& points, Int64 sample
     return total;
 }
 
-// A zeroed table of samples + 1 lengths for segment, or null.
+// A zeroed table of samples + 1 lengths and samples buckets for segment, or null.
 LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
 {
     static_assert(sizeof(LengthTable) % alignof(Float) == 0);
     void* block =
-        HostAllocClear(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 1));
+        HostAllocClear(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 1) +
+                       sizeof(Int32) * static_cast<size_t>(samples));
     if (!block)
         return nullptr;
     LengthTable* table = new (block) LengthTable();
     table->segment = segment;
     table->samples = samples;
     table->lengths = reinterpret_cast<Float*>(table + 1);
+    table->firsts = reinterpret_cast<Int32*>(table->lengths + samples + 1);
     return table;
 }
 
@@ -734,6 +739,7 @@ void CopyInto(LengthTable& copy, const LengthTable& table)
     copy.length = table.length;
     std::memcpy(copy.lengths, table.lengths,
                 sizeof(Float) * static_cast<size_t>(table.samples + 1));
+    std::memcpy(copy.firsts, table.firsts, sizeof(Int32) * static_cast<size_t>(table.samples));
 }
 
 LengthTable* CopyLengthTable(const LengthTable& table)
@@ -742,6 +748,20 @@ LengthTable* CopyLengthTable(const LengthTable& table)
     if (copy)
         CopyInto(*copy, table);
     return copy;
+}
+
+// Fills the buckets' first samples in one walk along the lengths.
+void IndexTable(LengthTable& table)
+{
+    const Float buckets = static_cast<Float>(table.samples);
+    Int64 above = 1;
+    for (Int64 b = 0; b < table.samples; ++b)
+    {
+        const Float target = static_cast<Float>(b) / buckets * table.length;
+        while (above <= table.samples && table.lengths[above] <= target)
+            ++above;
+        table.firsts[b] = static_cast<Int32>(above);
+    }
 }
 
 // Keeps a copy of table for the next measurement of its segment. Remembering is an
@@ -776,6 +796,7 @@ LengthTable* MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int
         FreeTable(table);
         return nullptr;
     }
+    IndexTable(*table);
     if (ev)
         RememberLengths(*ev, *table);
     return table;
@@ -832,8 +853,14 @@ Float SplineLengthData::UniformToNatural(Float t) const
     const Int64 samples = table_->samples;
     const Float target = t * length_;
     // The last sample whose cumulative length does not exceed the target, skipping
-    // zero-length runs to their end.
-    const Int64 above = std::upper_bound(lengths, lengths + samples + 1, target) - lengths;
+    // zero-length runs to their end: the lengths rise, so it lies a few steps from where the
+    // target's bucket starts.
+    const Int64 bucket = std::min(static_cast<Int64>(t * static_cast<Float>(samples)), samples - 1);
+    Int64 above = table_->firsts[bucket];
+    while (above <= samples && lengths[above] <= target)
+        ++above;
+    while (above > 1 && lengths[above - 1] > target)
+        --above;
     const Int64 i = std::min(above - 1, samples - 1);
     const Float piece = lengths[i + 1] - lengths[i];
     const Float fraction = piece > 0.0 ? std::clamp((target - lengths[i]) / piece, 0.0, 1.0) : 0.0;
