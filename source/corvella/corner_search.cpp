@@ -85,6 +85,29 @@ struct SplineSampler
     Matrix mg;
 
     Vector GlobalPoint(Float t) const { return GlobalSplinePoint(spline, length, mg, t); }
+
+    // The global points at the count (at most kCachedSamples) parameters t, as GlobalPoint
+    // gives them. Each step runs over all of them before the next, so that the host's
+    // evaluations of neighbouring samples, which do not depend on each other, overlap.
+    void GlobalPoints(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    {
+        Float natural[kCachedSamples];
+        for (Int64 j = 0; j < count; ++j)
+            natural[j] = t[j] >= 0.0 && t[j] <= 1.0 ? t[j] : WrapUnitParameter(t[j]);
+        if (length)
+            for (Int64 j = 0; j < count; ++j)
+                natural[j] = length->UniformToNatural(natural[j]);
+        Vector local[kCachedSamples];
+        for (Int64 j = 0; j < count; ++j)
+            local[j] = spline->GetSplinePoint(natural[j], 0);
+        for (Int64 j = 0; j < count; ++j)
+        {
+            const Vector p = mg * local[j];
+            x[j] = p.x;
+            y[j] = p.y;
+            z[j] = p.z;
+        }
+    }
 };
 
 // The first global points of one scan, in structure-of-arrays form with a bounding box per
@@ -117,14 +140,11 @@ void FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache
     for (Int64 j = 0; j < scan.limit && j < kCachedSamples && InScan(scan, t);
          ++j, t += scan.stride)
     {
-        const Vector p = sampler.GlobalPoint(t);
         cache.t[j] = t;
-        cache.x[j] = p.x;
-        cache.y[j] = p.y;
-        cache.z[j] = p.z;
         cache.count = j + 1;
     }
     cache.next = t;
+    sampler.GlobalPoints(cache.t, cache.count, cache.x, cache.y, cache.z);
     for (Int64 k = 0; k < cache.BlockCount(); ++k)
     {
         Vector lo(kInfinity, kInfinity, kInfinity);
