@@ -343,21 +343,25 @@ Int32 EvaluatorSpanCount(const SplineEvaluator& ev, Int32 segment)
     return ev.ranges[segment].count;
 }
 
-// Calls visit(span, u, spanCount) with the span of segment holding natural parameter t and
-// t's place u in it, and answers its result; a segment with nothing to evaluate answers
-// zero. Reads the evaluator when given, otherwise builds the span from points.
+// Calls visit(span, u, spanCount) with the evaluator's span of segment holding natural
+// parameter t and t's place u in it, and answers its result; a segment with nothing to
+// evaluate answers zero.
 template <typename Visit>
-Vector VisitSpan(const SplineObject& spline, const SplineEvaluator* ev, const Vector* points,
-                 Float t, Int32 segment, Visit visit)
+Vector VisitEvaluatedSpan(const SplineEvaluator& ev, Float t, Int32 segment, Visit visit)
 {
-    if (ev)
-    {
-        const Int32 spanCount = EvaluatorSpanCount(*ev, segment);
-        if (spanCount == 0)
-            return Vector();
-        const SpanPosition at = LocateSpan(t, spanCount);
-        return visit(ev->spans[ev->ranges[segment].first + at.span], at.u, spanCount);
-    }
+    const Int32 spanCount = EvaluatorSpanCount(ev, segment);
+    if (spanCount == 0)
+        return Vector();
+    const SpanPosition at = LocateSpan(t, spanCount);
+    return visit(ev.spans[ev.ranges[segment].first + at.span], at.u, spanCount);
+}
+
+// The same without an evaluator: the span is built from points. Kept out of line, so that
+// evaluations with an evaluator carry nothing of it.
+template <typename Visit>
+[[gnu::noinline]] Vector VisitBuiltSpan(const SplineObject& spline, const Vector* points, Float t,
+                                        Int32 segment, Visit visit)
+{
     const SegmentPoints seg = ResolveSegment(spline, segment);
     const Int32 spanCount = SpanCount(seg);
     if (spanCount == 0 || !points)
@@ -460,6 +464,12 @@ SplineEvaluator* SplineObject::Evaluator() const
 {
     if (EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
         return evaluator_;
+    return RebuildEvaluator();
+}
+
+// Out of line, so that the evaluations that inline Evaluator() stay small.
+[[gnu::noinline]] SplineEvaluator* SplineObject::RebuildEvaluator() const
+{
     ReleaseEvaluator(evaluator_);
     evaluator_ = BuildEvaluator(*this);
     evaluatorDirty_ = GetDirty(DIRTYFLAGS::DATA);
@@ -484,17 +494,21 @@ void SplineObject::ShareWithOrigin() const
 
 Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) const
 {
-    const SplineEvaluator* ev = padr ? nullptr : Evaluator();
-    return VisitSpan(*this, ev, padr ? padr : GetPointR(), t, segment,
-                     [](const SpanCubic& span, Float u, Int32) { return PointOn(span, u); });
+    const auto point = [](const SpanCubic& span, Float u, Int32) { return PointOn(span, u); };
+    if (!padr)
+        if (const SplineEvaluator* ev = Evaluator())
+            return VisitEvaluatedSpan(*ev, t, segment, point);
+    return VisitBuiltSpan(*this, padr ? padr : GetPointR(), t, segment, point);
 }
 
 Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const
 {
     // dp/dt = dp/du * du/dt, and every span covers 1 / spanCount of t.
-    return VisitSpan(*this, Evaluator(), GetPointR(), t, segment,
-                     [](const SpanCubic& span, Float u, Int32 spanCount)
-                     { return DerivativeOn(span, u) * static_cast<Float>(spanCount); });
+    const auto tangent = [](const SpanCubic& span, Float u, Int32 spanCount)
+    { return DerivativeOn(span, u) * static_cast<Float>(spanCount); };
+    if (const SplineEvaluator* ev = Evaluator())
+        return VisitEvaluatedSpan(*ev, t, segment, tangent);
+    return VisitBuiltSpan(*this, GetPointR(), t, segment, tangent);
 }
 
 Int32 SplineObject::GetInfo() const

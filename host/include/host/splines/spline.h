@@ -83,10 +83,12 @@ class SplineObject : public PointObject
     // The evaluator of the current points, rebuilt when the data dirty count moved; it also
     // remembers the last length table measured from them. A copy shares it with the spline
     // it was copied from, until either changes. Null when memory is short.
-    SplineEvaluator* Evaluator() const;
+    // Host internal, and hidden from other libraries, so that evaluations inline the check.
+    [[gnu::visibility("hidden")]] SplineEvaluator* Evaluator() const;
+    [[gnu::visibility("hidden")]] SplineEvaluator* RebuildEvaluator() const;
     // Gives the spline this one was copied from the evaluator just built, when neither has
     // changed since the copy and that one has none of its own.
-    void ShareWithOrigin() const;
+    [[gnu::visibility("hidden")]] void ShareWithOrigin() const;
 
     // Which spline this one was copied from, and the data dirty counts of both just after.
     struct CopyOrigin
