@@ -227,6 +227,9 @@ struct LengthTable
 {
     Int32 segment = 0;
     Int64 samples = 0;
+    // 1 / samples when that is exact (samples a power of two), else 0: a division by a power
+    // of two and the product with its inverse are the same number.
+    Float inverse = 0.0;
     Float length = 0.0;
     Float* lengths = nullptr; // samples + 1 lengths at natural parameters i / samples
     // Per bucket b of uniform parameters from b / samples on: the first sample whose length
@@ -741,6 +744,8 @@ LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
     LengthTable* table = new (block) LengthTable();
     table->segment = segment;
     table->samples = samples;
+    if ((samples & (samples - 1)) == 0)
+        table->inverse = 1.0 / static_cast<Float>(samples);
     table->lengths = reinterpret_cast<Float*>(table + 1);
     table->firsts = reinterpret_cast<Int32*>(table->lengths + samples + 1);
     return table;
@@ -878,7 +883,8 @@ Float SplineLengthData::UniformToNatural(Float t) const
     const Int64 i = std::min(above - 1, samples - 1);
     const Float piece = lengths[i + 1] - lengths[i];
     const Float fraction = piece > 0.0 ? std::clamp((target - lengths[i]) / piece, 0.0, 1.0) : 0.0;
-    return std::min(1.0, (static_cast<Float>(i) + fraction) / samples);
+    const Float place = static_cast<Float>(i) + fraction;
+    return std::min(1.0, table_->inverse > 0.0 ? place * table_->inverse : place / samples);
 }
 
 Float SplineLengthData::NaturalToUniform(Float t) const
