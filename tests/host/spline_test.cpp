@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -381,6 +382,92 @@ TEST(SplineLength, MapsUniformToNaturalParameters)
     {
         EXPECT_EQ(data->UniformToNatural(e.uniform), e.natural);
         EXPECT_EQ(data->NaturalToUniform(e.uniform), e.natural);
+    }
+}
+
+// The arc length from natural parameter 0 to each span start, and within a span, by
+// Gauss-Legendre quadrature of the curve's speed: a reference that shares nothing with the
+// length table.
+class ArcLengths
+{
+  public:
+    ArcLengths(const SplineObject& spline, Int32 spans) : spline_(spline), spans_(spans)
+    {
+        starts_.push_back(0.0);
+        for (Int32 k = 0; k < spans; ++k)
+            starts_.push_back(starts_.back() + Between(Float(k) / spans, Float(k + 1) / spans));
+    }
+    Float Total() const { return starts_.back(); }
+    Float At(Float t) const
+    {
+        const Int32 k = std::min(static_cast<Int32>(t * spans_), spans_ - 1);
+        return starts_[static_cast<size_t>(k)] + Between(Float(k) / spans_, t);
+    }
+
+  private:
+    // A five-point rule on each quarter of [a, b], within one span: a cubic's speed is
+    // smooth, though it changes fast where a span starts slowly.
+    Float Between(Float a, Float b) const
+    {
+        static constexpr Float kNodes[] = {0.0, -0.5384693101056831, 0.5384693101056831,
+                                           -0.9061798459386640, 0.9061798459386640};
+        static constexpr Float kWeights[] = {0.5688888888888889, 0.4786286704993665,
+                                             0.4786286704993665, 0.2369268850561891,
+                                             0.2369268850561891};
+        Float sum = 0.0;
+        for (const Float quarter : {0.0, 0.25, 0.5, 0.75})
+        {
+            const Float lo = a + (b - a) * quarter;
+            const Float radius = (b - a) * 0.125;
+            for (Int32 i = 0; i < 5; ++i)
+                sum += kWeights[i] * radius *
+                       spline_.GetSplineTangent(lo + radius * (1.0 + kNodes[i])).GetLength();
+        }
+        return sum;
+    }
+
+    const SplineObject& spline_;
+    Int32 spans_;
+    std::vector<Float> starts_;
+};
+
+TEST(SplineLength, LongSplinesMapUniformParametersFarFinerThanTheCornerSearchSteps)
+{
+    // Tens of thousands of B-spline spans along a wavy helix, of lengths that vary by a factor
+    // of 40 from one span to the next, and the same with one span that is most of the length.
+    // The corner search steps by 0.0001 of the length at last; a long span's mapping is as
+    // fine as 64 samples per span make it.
+    constexpr Int32 kPoints = 20000;
+    const struct
+    {
+        const char* name;
+        Float longStep;
+        Float tolerance;
+    } cases[] = {{"alike spans", 0.0, 1e-6}, {"one long span", 20000.0, 2e-5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector> points;
+        Float a = 0.0;
+        for (Int32 i = 0; i < kPoints; ++i)
+        {
+            a += i == kPoints / 2 && c.longStep > 0.0 ? c.longStep : 0.2 + 0.19 * std::sin(i * 0.7);
+            points.push_back(
+                {100 * std::cos(a * 0.01), 100 * std::sin(a * 0.01), 0.3 * a + 5 * std::sin(a)});
+        }
+        const SplinePtr spline = MakeSpline(SPLINETYPE::BSPLINE, points);
+        const LengthPtr data(SplineLengthData::Alloc());
+        ASSERT_TRUE(spline && data && data->Init(spline.get()));
+        const ArcLengths reference(*spline, kPoints - 1);
+        EXPECT_NEAR(data->GetLength(), reference.Total(), 1e-6 * reference.Total());
+        Float worst = 0.0;
+        for (Int32 q = 1; q < 2000; ++q)
+        {
+            const Float u = q / 2000.0 + 0.00017 * std::sin(q * 1.3);
+            worst = std::max(
+                worst, std::fabs(reference.At(data->UniformToNatural(u)) / reference.Total() - u));
+        }
+        EXPECT_LT(worst, c.tolerance);
     }
 }
 

@@ -568,10 +568,25 @@ Bool SplineObject::CopyObjectTo(BaseObject* dest) const
 namespace
 {
 
-// Samples of the length table. Between samples the mapping is linear, so the samples must
-// be dense enough for searches that step by 0.0001 of the length to see a smooth curve.
+// Samples of the length table. Between samples the mapping is linear, so each sample must
+// cover little enough of the curve for searches that step by 0.0001 of the length to see a
+// smooth one. 64 per span (at least 512) see to that on any spline. Long splines need fewer
+// per span: from 65536 samples on they start with 4 per span, and take twice as many, up to
+// 64, while a sample covers more than 1/16384 of the length; so measuring stays cheap per
+// point where the spans are alike.
 constexpr Int64 kSamplesPerSpan = 64;
 constexpr Int64 kMinSamples = 512;
+constexpr Int64 kManySamples = 1 << 16;
+constexpr Int64 kFewSamplesPerSpan = 4;
+constexpr Float kLongestSampleShare = 1.0 / 16384;
+// Bucket indices are Int32.
+constexpr Int64 kMostSamples = INT32_MAX - 1;
+
+Int64 FirstSampleCount(Int64 spans)
+{
+    return std::max(std::clamp(spans * kSamplesPerSpan, kMinSamples, kManySamples),
+                    spans * kFewSamplesPerSpan);
+}
 
 // The chords of a run of consecutive samples, in structure-of-arrays form so that their
 // points and lengths are computed many at a time: sample m runs from end point m through
@@ -796,15 +811,12 @@ void RememberLengths(SplineEvaluator& ev, const LengthTable& table)
     ev.length = CopyLengthTable(table);
 }
 
-// The length table of segment at this sample count: a copy of the one the evaluator
-// remembers, or else a new measurement (which the evaluator then remembers), from the
-// evaluator's spans when there is an evaluator, point by point otherwise; both give the same
-// numbers. Null for a zero or non-finite length, or without memory for the table.
-LengthTable* MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int32 segment,
+// A measurement of segment at this sample count, from the evaluator's spans when there is an
+// evaluator, point by point otherwise; both give the same numbers. Null for a zero or
+// non-finite length, or without memory for the table.
+LengthTable* MeasureSegment(const SplineObject& spline, const SplineEvaluator* ev, Int32 segment,
                             Int64 samples)
 {
-    if (ev && ev->length && ev->length->segment == segment && ev->length->samples == samples)
-        return CopyLengthTable(*ev->length);
     LengthTable* table = AllocLengthTable(segment, samples);
     if (!table)
         return nullptr;
@@ -816,7 +828,42 @@ LengthTable* MeasureSegment(const SplineObject& spline, SplineEvaluator* ev, Int
         return nullptr;
     }
     IndexTable(*table);
-    if (ev)
+    return table;
+}
+
+// Whether a sample of table, measured at fewer than most samples, covers too much of the
+// length.
+Bool NeedsMoreSamples(const LengthTable& table, Int64 most)
+{
+    if (table.samples >= most)
+        return false;
+    const Float longest = table.length * kLongestSampleShare;
+    for (Int64 i = 0; i < table.samples; ++i)
+        if (table.lengths[i + 1] - table.lengths[i] > longest)
+            return true;
+    return false;
+}
+
+// The length table of segment, of spans spans: a copy of the one the evaluator remembers, or
+// else a measurement with as many samples as the curve needs, which the evaluator then
+// remembers. Null when no measurement is possible.
+LengthTable* SegmentLengths(const SplineObject& spline, SplineEvaluator* ev, Int32 segment,
+                            Int64 spans)
+{
+    if (ev && ev->length && ev->length->segment == segment)
+        return CopyLengthTable(*ev->length);
+    Int64 samples = FirstSampleCount(spans);
+    if (samples > kMostSamples)
+        return nullptr;
+    const Int64 most = std::min(spans * kSamplesPerSpan, kMostSamples);
+    LengthTable* table = MeasureSegment(spline, ev, segment, samples);
+    while (table && NeedsMoreSamples(*table, most))
+    {
+        samples = std::min(samples * 2, most);
+        FreeTable(table);
+        table = MeasureSegment(spline, ev, segment, samples);
+    }
+    if (table && ev)
         RememberLengths(*ev, *table);
     return table;
 }
@@ -850,10 +897,7 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
         ev ? EvaluatorSpanCount(*ev, segment) : SpanCount(ResolveSegment(*spline, segment));
     if (spans == 0)
         return false;
-    const Int64 samples = std::max(kMinSamples, spans * kSamplesPerSpan);
-    if (samples > INT32_MAX - 1)
-        return false;
-    table_ = MeasureSegment(*spline, ev, segment, samples);
+    table_ = SegmentLengths(*spline, ev, segment, spans);
     if (!table_)
         return false;
     length_ = table_->length;
