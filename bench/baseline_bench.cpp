@@ -1,6 +1,8 @@
 // The memory-bound floor of a quad patch build: fresh arrays of the mesh's points, polygons
 // and UV records from the host allocator, filled with a simple pattern and freed, with no
 // geometry behind them.
+#include "bench_sizes.h"
+
 #include "host/host.h"
 
 #include <benchmark/benchmark.h>
@@ -58,4 +60,4 @@ void BM_BaselineQuad(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BaselineQuad)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BaselineQuad)->Apply(AddGridSizes)->Unit(benchmark::kMicrosecond);

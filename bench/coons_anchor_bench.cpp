@@ -1,6 +1,7 @@
 // The anchor a user would pick instead of the patch object: OpenCASCADE's Coons fill of four
 // B-spline borders through the same points, sampled on the patch's grid.
 #include "bench_scene.h"
+#include "bench_sizes.h"
 
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomFill_BSplineCurves.hxx>
@@ -131,4 +132,4 @@ void BM_OcctCoonsQuad(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OcctCoonsQuad)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OcctCoonsQuad)->Apply(AddGridSizes)->Unit(benchmark::kMicrosecond);

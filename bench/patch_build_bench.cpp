@@ -1,6 +1,7 @@
 // The patch object's whole cache build, as the host runs it after a border moved: the
 // evaluation pass, the hierarchy clone and the quad or three-quad build.
 #include "bench_scene.h"
+#include "bench_sizes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,5 +77,5 @@ void BM_PatchBuildTriangle(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PatchBuildQuad)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PatchBuildTriangle)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatchBuildQuad)->Apply(AddGridSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatchBuildTriangle)->Apply(AddGridSizes)->Unit(benchmark::kMicrosecond);
