@@ -604,8 +604,8 @@ struct ChordRun
 
 // PointOn at u = at[i] - first for the count places at, all of them on span s (which
 // starts at span place first).
-void EvaluateSpan(const SpanCubic s, Float first, const Float* at, Int64 count, Float* x, Float* y,
-                  Float* z)
+[[gnu::always_inline]] inline void EvaluateSpan(const SpanCubic s, Float first, const Float* at,
+                                                Int64 count, Float* x, Float* y, Float* z)
 {
     for (Int64 i = 0; i < count; ++i)
     {
@@ -627,7 +627,8 @@ class SpanPoints
     }
 
     // The points at the count (at most ChordRun::kSamples) rising parameters t, 0 or above.
-    void Evaluate(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    [[gnu::always_inline]] void Evaluate(const Float* t, Int64 count, Float* x, Float* y,
+                                         Float* z) const
     {
         // Each parameter's place in units of spans, as LocateSpan computes it; parameters
         // of lengths are never below 0, so only its clamp to 1 is left.
@@ -680,9 +681,8 @@ Float SquaredLength(Float x, Float y, Float z)
     return x * x + y * y + z * z;
 }
 
-// values[i] = sqrt(values[i]), as many at a time as the processor's packed roots take; all
-// of them round exactly, so every machine gets the same numbers.
-__attribute__((target_clones("avx", "default"))) void TakeSquareRoots(Float* values, Int64 count)
+// values[i] = sqrt(values[i]); every root rounds exactly.
+[[gnu::always_inline]] inline void TakeSquareRoots(Float* values, Int64 count)
 {
     for (Int64 i = 0; i < count; ++i)
         values[i] = std::sqrt(values[i]);
@@ -691,7 +691,8 @@ __attribute__((target_clones("avx", "default"))) void TakeSquareRoots(Float* val
 // Adds the count samples of run to the running total, writing each new total to table.
 // Each sample is its two half chords, improved by Richardson extrapolation against its
 // whole chord (a chord sum's error falls with the square of the step).
-Float AccumulateRun(ChordRun& run, Int64 count, Float total, Float* table)
+[[gnu::always_inline]] inline Float AccumulateRun(ChordRun& run, Int64 count, Float total,
+                                                  Float* table)
 {
     Float* whole = run.lengths;
     Float* first = run.lengths + count;
@@ -721,7 +722,8 @@ Float AccumulateRun(ChordRun& run, Int64 count, Float total, Float* table)
 
 // Fills table[1..samples] with the cumulative length at natural parameters i / samples of
 // the curve that points trace, and answers the total.
-template <typename Points> Float MeasureCurve(const Points& points, Int64 samples, Float* table)
+template <typename Points>
+[[gnu::always_inline]] inline Float MeasureCurve(const Points& points, Int64 samples, Float* table)
 {
     const Float step = 1.0 / static_cast<Float>(samples);
     ChordRun run;
@@ -745,6 +747,15 @@ template <typename Points> Float MeasureCurve(const Points& points, Int64 sample
         run.endZ[0] = run.endZ[count];
     }
     return total;
+}
+
+// MeasureCurve of the evaluator's spans, as many samples at a time as the processor's packed
+// arithmetic takes. Without fused multiply-adds every operation rounds as it does one at a
+// time, so every machine gets the same numbers.
+__attribute__((target_clones("avx", "default"))) Float
+MeasureSpans(const SplineEvaluator& ev, Int32 segment, Int64 samples, Float* table)
+{
+    return MeasureCurve(SpanPoints(ev, segment), samples, table);
 }
 
 // A zeroed table of samples + 1 lengths and samples buckets for segment, or null.
@@ -784,14 +795,15 @@ LengthTable* CopyLengthTable(const LengthTable& table)
     return copy;
 }
 
-// Fills the buckets' first samples in one walk along the lengths.
+// Fills the buckets' first samples in one walk along the lengths. The searches only start
+// there, so a bucket's first target need not be rounded as theirs are.
 void IndexTable(LengthTable& table)
 {
-    const Float buckets = static_cast<Float>(table.samples);
+    const Float bucketLength = table.length / static_cast<Float>(table.samples);
     Int64 above = 1;
     for (Int64 b = 0; b < table.samples; ++b)
     {
-        const Float target = static_cast<Float>(b) / buckets * table.length;
+        const Float target = static_cast<Float>(b) * bucketLength;
         while (above <= table.samples && table.lengths[above] <= target)
             ++above;
         table.firsts[b] = static_cast<Int32>(above);
@@ -820,7 +832,7 @@ LengthTable* MeasureSegment(const SplineObject& spline, const SplineEvaluator* e
     LengthTable* table = AllocLengthTable(segment, samples);
     if (!table)
         return nullptr;
-    table->length = ev ? MeasureCurve(SpanPoints(*ev, segment), samples, table->lengths)
+    table->length = ev ? MeasureSpans(*ev, segment, samples, table->lengths)
                        : MeasureCurve(SplinePoints{spline, segment}, samples, table->lengths);
     if (!(table->length > 0.0) || !std::isfinite(table->length))
     {
