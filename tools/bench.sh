@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in the macOS-flavour build, runs each five times and prints the
-# medians and the two ratios at 64 x 64: the Coons anchor over the patch build (goal: at
-# least 5) and the patch build over the memory-bound baseline (goal: at most 4).
-# Extra arguments go to the benchmark executable (for example --benchmark_filter=Quad/64).
+# Builds the benchmarks in the macOS-flavour build (the preset that builds the OpenCASCADE
+# anchor) and runs each five times, the runs of all of them interleaved at random, so that a
+# change in the machine's load falls on all alike. Prints each benchmark's median with the
+# range of its runs, then at every grid size the anchor over the patch build (goal: at least
+# 2 at 8 x 8 and 16 x 16, at least 5 from 64 x 64 up) and the patch build over the
+# memory-bound baseline (goal: at most 4 at 64 x 64).
+# Extra arguments go to the benchmark executable (for example --benchmark_filter=Quad/64, or
+# --benchmark_repetitions=9).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,11 +16,12 @@ cmake --build --preset macos --target corvella_bench
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-build/macos/bench/corvella_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$results" --benchmark_out_format=json "$@"
+build/macos/bench/corvella_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results" --benchmark_out_format=json "$@" >/dev/null
 
 python3 - "$results" <<'PY'
 import json
+import statistics
 import sys
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -24,29 +29,44 @@ UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 with open(sys.argv[1]) as f:
     runs = json.load(f)["benchmarks"]
 
-medians = {}
+times = {}
 for run in runs:
     if run.get("error_occurred"):
         print(f"  skipped {run['run_name']}: {run.get('error_message', '')}")
-    elif run.get("run_type") == "aggregate" and run.get("aggregate_name") == "median":
-        medians[run["run_name"]] = run["real_time"] * UNIT_TO_US[run.get("time_unit", "ns")]
+    elif run.get("run_type") == "iteration":
+        us = run["real_time"] * UNIT_TO_US[run.get("time_unit", "ns")]
+        times.setdefault(run["run_name"], []).append(us)
+medians = {name: statistics.median(values) for name, values in times.items()}
 
-print("\nMedians (wall time, microseconds):")
-for name, us in medians.items():
-    print(f"  {name:<28} {us:12.1f}")
+print("\nMedians (wall time, microseconds), with the range of the runs:")
+for name in sorted(times, key=lambda n: (n.split("/")[0], int(n.split("/")[1]))):
+    values = times[name]
+    print(f"  {name:<28} {medians[name]:12.1f}   {min(values):12.1f} .. {max(values):.1f}")
 
 
-def ratio(numerator, denominator, goal, meets):
+def ratio(numerator, denominator, goal=None, meets=None):
     a, b = medians.get(numerator), medians.get(denominator)
     if a is None or b is None:
-        print(f"  {numerator} / {denominator}: not measured")
-        return
+        return "not measured"
     value = a / b
-    verdict = "meets" if meets(value) else "misses"
-    print(f"  {numerator} / {denominator} = {value:.2f} ({verdict} the goal {goal})")
+    if goal is None:
+        return f"{value:8.2f}"
+    return f"{value:8.2f} ({'meets' if meets(value) else 'misses'} the goal {goal})"
 
 
-print("\nRatios at 64 x 64:")
-ratio("BM_OcctCoonsQuad/64", "BM_PatchBuildQuad/64", ">= 5", lambda r: r >= 5)
-ratio("BM_PatchBuildQuad/64", "BM_BaselineQuad/64", "<= 4", lambda r: r <= 4)
+sizes = sorted({int(name.split("/")[1]) for name in medians if name.startswith("BM_PatchBuildQuad/")})
+print("\nRatios of the medians:")
+for n in sizes:
+    if n <= 16:
+        anchor = ratio(f"BM_OcctCoonsQuad/{n}", f"BM_PatchBuildQuad/{n}", ">= 2", lambda r: r >= 2)
+    elif n >= 64:
+        anchor = ratio(f"BM_OcctCoonsQuad/{n}", f"BM_PatchBuildQuad/{n}", ">= 5", lambda r: r >= 5)
+    else:
+        anchor = ratio(f"BM_OcctCoonsQuad/{n}", f"BM_PatchBuildQuad/{n}")
+    if n == 64:
+        baseline = ratio(f"BM_PatchBuildQuad/{n}", f"BM_BaselineQuad/{n}", "<= 4", lambda r: r <= 4)
+    else:
+        baseline = ratio(f"BM_PatchBuildQuad/{n}", f"BM_BaselineQuad/{n}")
+    print(f"  {n:3d} x {n:<3d}  anchor / patch build {anchor}")
+    print(f"             patch build / baseline {baseline}")
 PY
