@@ -110,8 +110,9 @@ struct SplineSampler
     }
 };
 
-// The first global points of one scan, in structure-of-arrays form with a bounding box per
-// block of kBlockSamples, so that whole blocks that lie too far away can be passed over.
+// The first global points of one scan, with a bounding box per block of kBlockSamples, so
+// that whole blocks that lie too far away can be passed over; all in structure-of-arrays
+// form, so that distances and gaps are computed many at a time.
 struct SampleCache
 {
     static constexpr Int64 kBlockSamples = 8;
@@ -121,8 +122,8 @@ struct SampleCache
     Float x[kCachedSamples];
     Float y[kCachedSamples];
     Float z[kCachedSamples];
-    Vector lo[kBlocks];
-    Vector hi[kBlocks];
+    Float loX[kBlocks], loY[kBlocks], loZ[kBlocks];
+    Float hiX[kBlocks], hiY[kBlocks], hiZ[kBlocks];
     Int64 count = 0;
     Float next = 0.0; // the parameter after the last cached one
 
@@ -147,17 +148,23 @@ void FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache
     sampler.GlobalPoints(cache.t, cache.count, cache.x, cache.y, cache.z);
     for (Int64 k = 0; k < cache.BlockCount(); ++k)
     {
-        Vector lo(kInfinity, kInfinity, kInfinity);
-        Vector hi(-kInfinity, -kInfinity, -kInfinity);
+        Float loX = kInfinity, loY = kInfinity, loZ = kInfinity;
+        Float hiX = -kInfinity, hiY = -kInfinity, hiZ = -kInfinity;
         for (Int64 j = k * SampleCache::kBlockSamples; j < cache.BlockEnd(k); ++j)
         {
-            lo = Vector(std::min(lo.x, cache.x[j]), std::min(lo.y, cache.y[j]),
-                        std::min(lo.z, cache.z[j]));
-            hi = Vector(std::max(hi.x, cache.x[j]), std::max(hi.y, cache.y[j]),
-                        std::max(hi.z, cache.z[j]));
+            loX = std::min(loX, cache.x[j]);
+            loY = std::min(loY, cache.y[j]);
+            loZ = std::min(loZ, cache.z[j]);
+            hiX = std::max(hiX, cache.x[j]);
+            hiY = std::max(hiY, cache.y[j]);
+            hiZ = std::max(hiZ, cache.z[j]);
         }
-        cache.lo[k] = lo;
-        cache.hi[k] = hi;
+        cache.loX[k] = loX;
+        cache.loY[k] = loY;
+        cache.loZ[k] = loZ;
+        cache.hiX[k] = hiX;
+        cache.hiY[k] = hiY;
+        cache.hiZ[k] = hiZ;
     }
 }
 
@@ -167,15 +174,22 @@ Float SquaredDistance(Float dx, Float dy, Float dz)
     return dx * dx + dy * dy + dz * dz;
 }
 
-// The squared distance between the boxes [loA, hiA] and [loB, hiB] (a point is a box of its
-// own). Rounding is monotonic, so it never exceeds the squared distance computed for any
-// pair of points in them; an empty box (lo infinite, hi its negative) is infinitely far.
-Float SquaredBoxGap(const Vector& loA, const Vector& hiA, const Vector& loB, const Vector& hiB)
+// The gap between [loA, hiA] and [loB, hiB] along one axis, 0 where they overlap.
+Float AxisGap(Float loA, Float hiA, Float loB, Float hiB)
 {
-    const Float dx = std::max({loA.x - hiB.x, loB.x - hiA.x, 0.0});
-    const Float dy = std::max({loA.y - hiB.y, loB.y - hiA.y, 0.0});
-    const Float dz = std::max({loA.z - hiB.z, loB.z - hiA.z, 0.0});
-    return SquaredDistance(dx, dy, dz);
+    return std::max(std::max(loA - hiB, loB - hiA), 0.0);
+}
+
+// gaps[kb] = the squared distance between the box [loA, hiA] (a point is a box of its own)
+// and box kb of the cache, for every box. Rounding is monotonic, so a gap never exceeds the
+// squared distance computed for any pair of points in the boxes; an empty box (lo infinite,
+// hi its negative) is infinitely far.
+void SquaredBoxGaps(const Vector& loA, const Vector& hiA, const SampleCache& cache, Float* gaps)
+{
+    for (Int64 kb = 0; kb < cache.BlockCount(); ++kb)
+        gaps[kb] = SquaredDistance(AxisGap(loA.x, hiA.x, cache.loX[kb], cache.hiX[kb]),
+                                   AxisGap(loA.y, hiA.y, cache.loY[kb], cache.hiY[kb]),
+                                   AxisGap(loA.z, hiA.z, cache.loZ[kb], cache.hiZ[kb]));
 }
 
 struct PassResult
@@ -232,17 +246,28 @@ class PassBest
     Float bound_ = 0.0;
 };
 
+// The pairs of pa (A's sample i) with block kb of the cache: their squared distances all at
+// once, then the few that may beat the best one by one.
+void ScanPointAgainstBlock(const Vector& pa, Int64 i, Float ta, const SampleCache& cache, Int64 kb,
+                           PassBest& best)
+{
+    const Int64 first = kb * SampleCache::kBlockSamples;
+    const Int64 count = cache.BlockEnd(kb) - first;
+    Float squared[SampleCache::kBlockSamples];
+    for (Int64 m = 0; m < count; ++m)
+        squared[m] = SquaredDistance(pa.x - cache.x[first + m], pa.y - cache.y[first + m],
+                                     pa.z - cache.z[first + m]);
+    for (Int64 m = 0; m < count; ++m)
+        if (best.MayBeat(squared[m]))
+            best.Offer(squared[m], i, first + m, ta, cache.t[first + m], pa,
+                       cache.Point(first + m));
+}
+
 // Every pair of block ka of A with block kb of B.
 void ScanBlockPair(const SampleCache& a, Int64 ka, const SampleCache& b, Int64 kb, PassBest& best)
 {
     for (Int64 i = ka * SampleCache::kBlockSamples; i < a.BlockEnd(ka); ++i)
-        for (Int64 j = kb * SampleCache::kBlockSamples; j < b.BlockEnd(kb); ++j)
-        {
-            const Float squared =
-                SquaredDistance(a.x[i] - b.x[j], a.y[i] - b.y[j], a.z[i] - b.z[j]);
-            if (best.MayBeat(squared))
-                best.Offer(squared, i, j, a.t[i], b.t[j], a.Point(i), b.Point(j));
-        }
+        ScanPointAgainstBlock(a.Point(i), i, a.t[i], b, kb, best);
 }
 
 // The pairs of two scans held whole in caches. The block pair whose boxes lie closest goes
@@ -253,15 +278,16 @@ void ScanCachedPairs(const SampleCache& a, const SampleCache& b, PassBest& best)
     Int64 firstA = 0;
     Int64 firstB = 0;
     for (Int64 ka = 0; ka < a.BlockCount(); ++ka)
+    {
+        SquaredBoxGaps({a.loX[ka], a.loY[ka], a.loZ[ka]}, {a.hiX[ka], a.hiY[ka], a.hiZ[ka]}, b,
+                       gaps[ka]);
         for (Int64 kb = 0; kb < b.BlockCount(); ++kb)
-        {
-            gaps[ka][kb] = SquaredBoxGap(a.lo[ka], a.hi[ka], b.lo[kb], b.hi[kb]);
             if (gaps[ka][kb] < gaps[firstA][firstB])
             {
                 firstA = ka;
                 firstB = kb;
             }
-        }
+    }
     if (a.count == 0 || b.count == 0)
         return;
     ScanBlockPair(a, firstA, b, firstB, best);
@@ -278,18 +304,11 @@ void ScanPointAgainstCache(const Vector& pa, Int64 i, Float ta, const SampleCach
                            PassBest& best)
 {
     const Bool prune = IsFinite(pa);
+    Float gaps[SampleCache::kBlocks];
+    SquaredBoxGaps(pa, pa, cache, gaps);
     for (Int64 k = 0; k < cache.BlockCount(); ++k)
-    {
-        if (prune && SquaredBoxGap(pa, pa, cache.lo[k], cache.hi[k]) > best.Bound())
-            continue;
-        for (Int64 j = k * SampleCache::kBlockSamples; j < cache.BlockEnd(k); ++j)
-        {
-            const Float squared =
-                SquaredDistance(pa.x - cache.x[j], pa.y - cache.y[j], pa.z - cache.z[j]);
-            if (best.MayBeat(squared))
-                best.Offer(squared, i, j, ta, cache.t[j], pa, cache.Point(j));
-        }
-    }
+        if (!prune || !(gaps[k] > best.Bound()))
+            ScanPointAgainstBlock(pa, i, ta, cache, k, best);
 }
 
 // A pass with more samples than the caches hold: A's samples one at a time, each against
