@@ -93,19 +93,27 @@ struct SplineSampler
     {
         Float natural[kCachedSamples];
         for (Int64 j = 0; j < count; ++j)
-            natural[j] = t[j] >= 0.0 && t[j] <= 1.0 ? t[j] : WrapUnitParameter(t[j]);
+            natural[j] = t[j];
+        for (Int64 j = 0; j < count; ++j)
+            if (!(t[j] >= 0.0 && t[j] <= 1.0)) // wrapping leaves these as they are
+                natural[j] = WrapUnitParameter(t[j]);
         if (length)
             for (Int64 j = 0; j < count; ++j)
                 natural[j] = length->UniformToNatural(natural[j]);
-        Vector local[kCachedSamples];
-        for (Int64 j = 0; j < count; ++j)
-            local[j] = spline->GetSplinePoint(natural[j], 0);
+        Float localX[kCachedSamples], localY[kCachedSamples], localZ[kCachedSamples];
         for (Int64 j = 0; j < count; ++j)
         {
-            const Vector p = mg * local[j];
-            x[j] = p.x;
-            y[j] = p.y;
-            z[j] = p.z;
+            const Vector p = spline->GetSplinePoint(natural[j], 0);
+            localX[j] = p.x;
+            localY[j] = p.y;
+            localZ[j] = p.z;
+        }
+        // mg * p, rounded as Matrix::operator* rounds it.
+        for (Int64 j = 0; j < count; ++j)
+        {
+            x[j] = mg.off.x + mg.v1.x * localX[j] + mg.v2.x * localY[j] + mg.v3.x * localZ[j];
+            y[j] = mg.off.y + mg.v1.y * localX[j] + mg.v2.y * localY[j] + mg.v3.y * localZ[j];
+            z[j] = mg.off.z + mg.v1.z * localX[j] + mg.v2.z * localY[j] + mg.v3.z * localZ[j];
         }
     }
 };
