@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace
 {
+
+constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
 // One span as a cubic in its local parameter u in [0, 1]: p(u) = a + b u + c u^2 + d u^3.
 struct SpanCubic
@@ -231,7 +234,9 @@ struct LengthTable
     // of two and the product with its inverse are the same number.
     Float inverse = 0.0;
     Float length = 0.0;
-    Float* lengths = nullptr; // samples + 1 lengths at natural parameters i / samples
+    // samples + 1 lengths at natural parameters i / samples, and after them an infinite one
+    // that ends every search upward.
+    Float* lengths = nullptr;
     // Per bucket b of uniform parameters from b / samples on: the first sample whose length
     // lies above the bucket's first target length.
     Int32* firsts = nullptr;
@@ -758,12 +763,13 @@ MeasureSpans(const SplineEvaluator& ev, Int32 segment, Int64 samples, Float* tab
     return MeasureCurve(SpanPoints(ev, segment), samples, table);
 }
 
-// A zeroed table of samples + 1 lengths and samples buckets for segment, or null.
+// A zeroed table of samples + 1 lengths (and the end mark) and samples buckets for segment,
+// or null.
 LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
 {
     static_assert(sizeof(LengthTable) % alignof(Float) == 0);
     void* block =
-        HostAllocClear(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 1) +
+        HostAllocClear(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 2) +
                        sizeof(Int32) * static_cast<size_t>(samples));
     if (!block)
         return nullptr;
@@ -773,7 +779,8 @@ LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
     if ((samples & (samples - 1)) == 0)
         table->inverse = 1.0 / static_cast<Float>(samples);
     table->lengths = reinterpret_cast<Float*>(table + 1);
-    table->firsts = reinterpret_cast<Int32*>(table->lengths + samples + 1);
+    table->lengths[samples + 1] = kInfinity;
+    table->firsts = reinterpret_cast<Int32*>(table->lengths + samples + 2);
     return table;
 }
 
@@ -931,8 +938,10 @@ Float SplineLengthData::UniformToNatural(Float t) const
     // zero-length runs to their end: the lengths rise, so it lies a few steps from where the
     // target's bucket starts.
     const Int64 bucket = std::min(static_cast<Int64>(t * static_cast<Float>(samples)), samples - 1);
+    // Mostly no step or one step up, taken without branching.
     Int64 above = table_->firsts[bucket];
-    while (above <= samples && lengths[above] <= target)
+    above += lengths[above] <= target;
+    while (lengths[above] <= target)
         ++above;
     while (above > 1 && lengths[above - 1] > target)
         --above;
