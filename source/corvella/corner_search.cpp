@@ -182,10 +182,15 @@ Float SquaredDistance(Float dx, Float dy, Float dz)
     return dx * dx + dy * dy + dz * dz;
 }
 
-// The gap between [loA, hiA] and [loB, hiB] along one axis, 0 where they overlap.
+// The gap between [loA, hiA] and [loB, hiB] along one axis, 0 where they overlap, written
+// without a branch: (g + |g|) / 2 is exactly g or 0. Only infinite coordinates make it not a
+// number, and a box gap that is not a number passes no block over.
 Float AxisGap(Float loA, Float hiA, Float loB, Float hiB)
 {
-    return std::max(std::max(loA - hiB, loB - hiA), 0.0);
+    const Float aboveB = loA - hiB;
+    const Float belowB = loB - hiA;
+    const Float gap = belowB > aboveB ? belowB : aboveB;
+    return (gap + std::fabs(gap)) * 0.5;
 }
 
 // gaps[kb] = the squared distance between the box [loA, hiA] (a point is a box of its own)
