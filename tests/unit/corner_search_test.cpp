@@ -362,6 +362,11 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
                                        {4, 0, 0},
                                        {2, 0, 0}});
     SplineObject* origin = MakeSpline({{0, 0, 0}, {0, 0, 0}});
+    // Spans whose differences overflow: some samples lie at infinity or are not a number.
+    SplineObject* overflowing =
+        MakeSpline({{1, 1, 0}, {1.7e308, 0, 0}, {-1.7e308, 2, 0}, {2, 3, 0}}, false);
+    SplineObject* overflowingBack =
+        MakeSpline({{3, 1, 0}, {-1.7e308, 0, 0}, {1.7e308, 2, 0}, {1, 3, 0}}, false);
     SplineLengthData* arcLength = SplineLengthData::Alloc();
     SplineLengthData* loopLength = SplineLengthData::Alloc();
     ASSERT_TRUE(arcLength->Init(arc, 0, 0));
@@ -381,6 +386,9 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
         // Steps of 1/16 land on the zigzag's points: the first sample (its last point) ties
         // with a point of a later block whose box lies closer to B.
         {zigzag, origin, 0.0, 0.0, 1.0, 1.0, 0.625},
+        {overflowing, rail},
+        {overflowing, overflowingBack},
+        {rail, overflowing, 0.0, 0.0, 1.0, 1.0, 0.1, CORNER_SEARCH_RANGES, kInf},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -401,4 +409,6 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
     FreeSpline(track);
     FreeSpline(zigzag);
     FreeSpline(origin);
+    FreeSpline(overflowing);
+    FreeSpline(overflowingBack);
 }
