@@ -169,3 +169,9 @@ void WritePatchResults(BaseContainer& bc, const PatchResults& found)
     WriteCornerResults(bc, found.corners, found.cornerCount);
     bc.SetVector(PATCH_CENTER, found.centre);
 }
+
+Int32 ReadBorderCount(const BaseContainer& bc)
+{
+    const Int32 count = bc.GetInt32(PATCH_BORDER_COUNT, 0);
+    return count == 3 || count == 4 ? count : 0;
+}

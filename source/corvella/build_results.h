@@ -63,3 +63,8 @@ Bool MeasureBorders(const BaseObject* patch, const PatchSide* sides, const Float
 // point count of a fourth border to 0), the normal (4006: unit(AB x AC) scaled by
 // (|AB| + |AC|) / 4) and the centre.
 void WritePatchResults(BaseContainer& bc, const PatchResults& found);
+
+// The border count of the last build as stored (4000): 3 or 4 after a successful build. Any
+// other value counts as no build and reads 0, so that no reader loops over more borders than
+// a patch has.
+Int32 ReadBorderCount(const BaseContainer& bc);

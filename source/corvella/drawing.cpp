@@ -1,6 +1,7 @@
 // The patch object's overlay in the handle pass and the drag of its range handles.
 #include "corvella/drawing.h"
 
+#include "corvella/build_results.h"
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
 #include "corvella/host_blocks.h"
@@ -37,13 +38,6 @@ constexpr Float kMinTangentLength = 0.0001;
 constexpr Float kMinRangeGap = 0.01;
 // Letters sit centred on their corner.
 constexpr Float kLetterOffset = 4.0;
-
-// The build's border count; anything but a triangle or quad patch counts as no build.
-Int32 StoredBorderCount(const BaseContainer& bc)
-{
-    const Int32 count = bc.GetInt32(PATCH_BORDER_COUNT, 0);
-    return count == 3 || count == 4 ? count : 0;
-}
 
 // The handles are edited in the camera and model modes only, and never under the select
 // tool, which has handles of its own.
@@ -232,7 +226,7 @@ Int32 Corvella::Draw(BaseObject* op, Int32 drawpass, BaseDraw* bd, BaseDrawHelp*
     if (!op || !bd || !doc || doc->GetActiveObject() != op || !IsVisibleInEditor(doc, op))
         return DRAWRESULT_OK;
     const BaseContainer& bc = *op->GetDataInstance();
-    const Int32 borderCount = StoredBorderCount(bc);
+    const Int32 borderCount = ReadBorderCount(bc);
     if (borderCount == 0)
         return DRAWRESULT_OK;
     if (ShowsRangeHandles(doc, bc) && !DrawRangeHandles(*this, op, doc, borderCount, bd))
@@ -254,7 +248,7 @@ Int32 Corvella::DetectHandle(BaseObject* op, BaseDraw* bd, Int32 x, Int32 y, Int
     const BaseContainer& bc = *op->GetDataInstance();
     if (!bc.GetBool(PATCH_SHOW_HANDLES))
         return -1;
-    const Int32 handleCount = 2 * StoredBorderCount(bc);
+    const Int32 handleCount = 2 * ReadBorderCount(bc);
     for (Int32 i = 0; i < handleCount; ++i)
     {
         if (bd->PointInRange(handles[i].position, x, y))
