@@ -98,3 +98,29 @@ TEST_F(HostRegistryTest, RefusesWhatItCannotTake)
     ClearPluginRegistry();
     EXPECT_EQ(destroyed, 3);
 }
+
+TEST_F(HostRegistryTest, BaseDescriptionLoadsOnceAndKeepsWhatWasAdded)
+{
+    ASSERT_TRUE(
+        RegisterObjectPlugin(kTestId, "test", 0, CountingObject::Alloc, "Otest", nullptr, 0));
+    BaseObject* op = BaseObject::Alloc(kTestId);
+    ASSERT_NE(op, nullptr);
+    NodeData* data = op->GetNodeData();
+
+    Description description;
+    Int32 flags = DESCFLAGS_DESC_NONE;
+    ASSERT_TRUE(data->GetDDescription(op, &description, flags));
+    EXPECT_EQ(flags, DESCFLAGS_DESC_LOADED);
+    EXPECT_EQ(description.GetDataType(1), DTYPE_LONG);
+
+    // Called again as an override's final answer, it keeps the added element.
+    ASSERT_TRUE(
+        description.SetParameter(DescID(DescLevel(2, DTYPE_REAL, 0)), BaseContainer(), DescID()));
+    EXPECT_TRUE(data->GetDDescription(op, &description, flags));
+    EXPECT_EQ(description.GetDataType(2), DTYPE_REAL);
+
+    Int32 none = DESCFLAGS_DESC_NONE;
+    EXPECT_FALSE(data->GetDDescription(nullptr, &description, none));
+    EXPECT_EQ(none, DESCFLAGS_DESC_NONE);
+    BaseObject::Free(op);
+}

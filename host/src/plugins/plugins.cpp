@@ -73,6 +73,8 @@ std::unique_ptr<PluginEntry> MakeEntry(Int32 kind, Int32 id, const String& name,
 
 Bool NodeData::GetDDescription(GeListNode* node, Description* description, Int32& flags)
 {
+    if (flags & DESCFLAGS_DESC_LOADED)
+        return true;
     if (!node || !description || !description->LoadDescription(node->GetType()))
         return false;
     flags |= DESCFLAGS_DESC_LOADED;

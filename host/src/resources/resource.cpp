@@ -247,16 +247,18 @@ const BaseContainer* Description::GetParameterI(const DescID& id) const
 
 Bool Description::SetParameter(const DescID& id, const BaseContainer& settings, const DescID& group)
 {
-    for (Element& e : elements_)
-        if (e.id[0].id == id[0].id)
-        {
-            e.settings = settings;
-            e.group = group;
-            return true;
-        }
+    const Int32 groupId = group[0].id;
+    if (groupId != 0 && GetDataType(groupId) != DTYPE_GROUP)
+        return false;
     Element element{id, settings, group};
     if (!element.settings.Contains(DESC_DTYPE))
         element.settings.SetInt32(DESC_DTYPE, id[0].dtype);
+    for (Element& e : elements_)
+        if (e.id[0].id == id[0].id)
+        {
+            e = std::move(element);
+            return true;
+        }
     elements_.push_back(std::move(element));
     return true;
 }
@@ -265,6 +267,15 @@ Int32 Description::GetDataType(Int32 id) const
 {
     const BaseContainer* settings = GetParameterI(DescID(id));
     return settings ? settings->GetInt32(DESC_DTYPE, DTYPE_NONE) : DTYPE_NONE;
+}
+
+BaseContainer GetCustomDataTypeDefault(Int32 id)
+{
+    BaseContainer settings;
+    for (const TypeName& t : kTypes)
+        if (t.dtype == id)
+            settings.SetInt32(DESC_DTYPE, id);
+    return settings;
 }
 
 Bool GeResource::Init(const Filename& folder)

@@ -60,7 +60,10 @@ class NodeData : public BaseData
         return true;
     }
     virtual Bool Message(GeListNode* node, Int32 type, void* data) { return true; }
-    // Fills the description; the default loads the node's registered description.
+    // Fills the description. The default loads the node's registered description and adds
+    // DESCFLAGS_DESC_LOADED to flags; with that flag set already it keeps the description as
+    // it is (an override that loaded and extended it calls this as its final answer) and
+    // answers true. False when nothing could be loaded.
     virtual Bool GetDDescription(GeListNode* node, Description* description, Int32& flags);
     virtual Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, Int32 flags,
                               const BaseContainer* itemdesc)

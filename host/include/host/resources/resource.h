@@ -60,7 +60,11 @@ class Description
     // The settings of an element, or null when it is not described.
     BaseContainer* GetParameterI(const DescID& id);
     const BaseContainer* GetParameterI(const DescID& id) const;
-    // Adds (or replaces) an element in group; false when memory is short.
+    // Adds the element id with these settings to group, or, when an element of that id (first
+    // level) is described already, gives that element the new id, settings and group in its
+    // place; settings without a data type (DESC_DTYPE) take that of id's first level. So a
+    // hidden static element becomes whatever the new settings describe. False when group
+    // names an element id (not 0) that is no group of this description.
     Bool SetParameter(const DescID& id, const BaseContainer& settings, const DescID& group);
     // The data type of element id (first level), or DTYPE_NONE.
     Int32 GetDataType(Int32 id) const;
@@ -73,6 +77,10 @@ class Description
   private:
     std::vector<Element> elements_;
 };
+
+// The description settings every element of data type id starts from: its data type
+// (DESC_DTYPE). Empty for an id that is no data type a description can declare.
+BaseContainer GetCustomDataTypeDefault(Int32 id);
 
 // A plug-in's resource folder.
 class GeResource
