@@ -7,3 +7,21 @@ SplineObject* AllocSplineThrough(const std::vector<Vector>& points, SPLINETYPE t
         spline->GetPointW()[i] = points[i];
     return spline;
 }
+
+SplineObject* AddNamedSpline(BaseDocument& doc, const char* name, const std::vector<Vector>& points,
+                             BaseObject* parent)
+{
+    SplineObject* spline = AllocSplineThrough(points);
+    if (!spline)
+        return nullptr;
+    spline->SetName(name);
+    spline->Message(MSG_UPDATE);
+    BaseObject* last = nullptr;
+    if (parent)
+        last = parent->GetDownLast();
+    else
+        for (BaseObject* op = doc.GetFirstObject(); op; op = op->GetNext())
+            last = op;
+    doc.InsertObject(spline, parent, last);
+    return spline;
+}
