@@ -22,6 +22,17 @@ class Corvella : public ObjectData
     // Writes the initial parameter values and forgets the guide's dirty count. False only
     // when the spacing curves cannot be allocated.
     Bool Init(GeListNode* node) override;
+    // The registered description with two range sliders per border of the last successful
+    // build, named after the corners at which their values lie, in place of the hidden range
+    // elements of group 1159. Without such a build (a stored border count other than 3 or 4)
+    // the description as registered. False when it cannot be loaded (flags are then
+    // unchanged) or a slider is refused; the sliders added before stay.
+    Bool GetDDescription(GeListNode* node, Description* description, Int32& flags) override;
+    // Whether the element (first level of id) applies to the patch: to its border count, its
+    // MultiPatch parent, its guide in the active document, its spacing pairing and its split
+    // direction. Without a successful build only the update button is enabled.
+    Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, Int32 flags,
+                      const BaseContainer* itemdesc) override;
     // The cache: the patch mesh between the first three or four children, rebuilt only when
     // its inputs or the guide changed. A failed build switches the object off and prints its
     // error code; a pending button press is carried out after every build.
