@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -224,6 +225,20 @@ BaseList2D* BaseList2D::FindBySerial(UInt64 serial)
     return it == reg.nodes.end() ? nullptr : it->second;
 }
 
+Bool BaseList2D::TakeSerial(UInt64 serial)
+{
+    SerialRegistry& reg = Serials();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    if (serial == serial_)
+        return true;
+    if (serial == 0 || reg.nodes.count(serial))
+        return false;
+    reg.nodes.erase(serial_);
+    serial_ = serial;
+    reg.nodes[serial_] = this;
+    return true;
+}
+
 void BaseList2D::SetName(const String& name)
 {
     name_ = name;
@@ -256,6 +271,13 @@ void BaseList2D::CopyBaseTo(BaseList2D* dest) const
     dest->name_ = name_;
     dest->data_ = data_;
     dest->bits_ = bits_;
+}
+
+void BaseList2D::ExchangeBaseWith(BaseList2D& other)
+{
+    std::swap(name_, other.name_);
+    std::swap(data_, other.data_);
+    std::swap(bits_, other.bits_);
 }
 
 BaseLink* BaseLink::Alloc()

@@ -5,7 +5,9 @@
 #include "host/splines/spline.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 // Builds objects whose constructors are not public.
 class HostObjectFactory
@@ -144,6 +146,27 @@ Bool BaseObject::CopyObjectTo(BaseObject* dest) const
     }
     return true;
 }
+
+void BaseObject::ExchangeState(BaseObject& other)
+{
+    assert(other.GetType() == GetType());
+    ExchangeBaseWith(other);
+    std::swap(ml_, other.ml_);
+    std::swap(enabled_, other.enabled_);
+    std::swap(editorMode_, other.editorMode_);
+    std::swap(color_, other.color_);
+    std::swap(firstTag_, other.firstTag_);
+    for (BaseTag* tag = firstTag_; tag; tag = tag->nextTag_)
+        tag->owner_ = this;
+    for (BaseTag* tag = other.firstTag_; tag; tag = tag->nextTag_)
+        tag->owner_ = &other;
+    std::swap(nodeData_, other.nodeData_);
+    ExchangeGeometry(other);
+    SetDirty(DIRTYFLAGS::MATRIX | DIRTYFLAGS::DATA);
+    other.SetDirty(DIRTYFLAGS::MATRIX | DIRTYFLAGS::DATA);
+}
+
+void BaseObject::ExchangeGeometry(BaseObject&) {}
 
 void BaseObject::SetMl(const Matrix& m)
 {
@@ -328,6 +351,13 @@ Bool PointObject::CopyObjectTo(BaseObject* dest) const
     return true;
 }
 
+void PointObject::ExchangeGeometry(BaseObject& other)
+{
+    auto& target = static_cast<PointObject&>(other);
+    std::swap(points_, target.points_);
+    std::swap(pointCount_, target.pointCount_);
+}
+
 PolygonObject::~PolygonObject()
 {
     HostFree(polygons_);
@@ -375,6 +405,14 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
     }
     SetDirty(DIRTYFLAGS::DATA);
     return true;
+}
+
+void PolygonObject::ExchangeGeometry(BaseObject& other)
+{
+    PointObject::ExchangeGeometry(other);
+    auto& target = static_cast<PolygonObject&>(other);
+    std::swap(polygons_, target.polygons_);
+    std::swap(polygonCount_, target.polygonCount_);
 }
 
 Int32 PolygonObject::GetTagDataCount(Int32 type) const

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -466,6 +467,18 @@ Bool SplineObject::ResizeObject(Int32 pointCount, Int32 segmentCount)
     segmentCount_ = segmentCount;
     SetDirty(DIRTYFLAGS::DATA);
     return true;
+}
+
+void SplineObject::ExchangeGeometry(BaseObject& other)
+{
+    PointObject::ExchangeGeometry(other);
+    auto& target = static_cast<SplineObject&>(other);
+    std::swap(tangents_, target.tangents_);
+    std::swap(segments_, target.segments_);
+    std::swap(segmentCount_, target.segmentCount_);
+    // The evaluators describe the points they were built from.
+    FreeEvaluator(evaluator_);
+    FreeEvaluator(target.evaluator_);
 }
 
 SplineEvaluator* SplineObject::Evaluator() const

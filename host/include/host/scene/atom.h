@@ -136,6 +136,10 @@ class BaseList2D : public GeListNode
     UInt64 GetSerial() const { return serial_; }
     // The live node with that serial, or null.
     static BaseList2D* FindBySerial(UInt64 serial);
+    // Host internal (undo): gives the node serial in place of its own, so that links to a
+    // node that is gone find this one. False, and nothing changes, while another node holds
+    // serial.
+    Bool TakeSerial(UInt64 serial);
 
     // The switches of the node's layer in doc, or null without a layer (or without doc, or
     // when the layer is not doc's). With rawdata false, solo layers are applied: while any
@@ -153,6 +157,8 @@ class BaseList2D : public GeListNode
     explicit BaseList2D(Int32 type);
     // Copies name, container and bits to dest.
     void CopyBaseTo(BaseList2D* dest) const;
+    // Exchanges name, container and bits with other.
+    void ExchangeBaseWith(BaseList2D& other);
 
     BaseContainer data_;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/scene/object.h"
+#include "host/scene/undo.h"
 
 #include <memory>
 #include <vector>
@@ -66,6 +67,26 @@ class BaseDocument
     Int32 GetMode() const { return mode_; }
     void SetMode(Int32 mode) { mode_ = mode; }
 
+    // Undo. StartUndo opens a group and EndUndo closes it (calls nest: the outermost pair
+    // counts); the records of a group are one step, and a group without records is none.
+    // AddUndo outside a group is a step of its own. AddUndo records data, an object of this
+    // document, by type: UNDOTYPE_CHANGE before a change (the object with its container, its
+    // children in order and their contents), UNDOTYPE_CHANGE_SMALL before a change of the
+    // container, UNDOTYPE_NEWOBJ after the object was inserted. A new step clears what could
+    // be redone. False for null data, an object in no or another document, CHANGE or NEWOBJ
+    // on a node that is no object, an unknown type, or when memory is short (nothing is
+    // recorded then); EndUndo answers false without an open group.
+    Bool StartUndo();
+    Bool AddUndo(Int32 type, BaseList2D* data);
+    Bool EndUndo();
+    // Takes back the last step, or carries out again the last step taken back. The objects
+    // come back as they were, the same objects where they still exist (so that links to them
+    // keep working) and marked changed, so that caches are built again. A change recorded
+    // for an object that has left the document since is passed over. False while a group is
+    // open or when there is no step.
+    Bool DoUndo();
+    Bool DoRedo();
+
     // Layers, owned by the document. AddLayer appends a new layer with every switch on but
     // solo and locked, or answers null when memory is short. Defined with the layers.
     LayerObject* AddLayer(const String& name);
@@ -77,6 +98,7 @@ class BaseDocument
     // The hidden node above the layers.
     std::unique_ptr<BaseList2D> layerRoot_;
     std::vector<UInt64> active_; // serials in selection order
+    UndoHistory undo_;
     Int32 action_ = 0;
     Int32 mode_ = Mmodel; // the editor starts in model mode
 };

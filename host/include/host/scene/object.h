@@ -165,6 +165,11 @@ class BaseObject : public BaseList2D
                                           Bool* dirty, AliasTrans* trans, Bool allChildren,
                                           AtomArray* array = nullptr);
 
+    // Host internal (undo): exchanges everything but the children, the cache and the serial
+    // with other, an object of the same type: name, container, bits, matrix, switches,
+    // colours, tags, geometry and plug-in data. Both are marked changed.
+    void ExchangeState(BaseObject& other);
+
     // Host internal: the fingerprint of the inputs of the last cache build.
     UInt64 GetInputStamp() const { return inputStamp_; }
     void SetInputStamp(UInt64 stamp) { inputStamp_ = stamp; }
@@ -173,6 +178,9 @@ class BaseObject : public BaseList2D
     explicit BaseObject(Int32 type);
     // Copies everything but children to dest (container, name, matrices, switches, tags).
     virtual Bool CopyObjectTo(BaseObject* dest) const;
+    // Exchanges the geometry (points, polygons, tangents, segments) with other, of the same
+    // type.
+    virtual void ExchangeGeometry(BaseObject& other);
 
   private:
     friend class HostObjectFactory;
@@ -199,6 +207,7 @@ class PointObject : public BaseObject
     // Resizes the point array, keeping the first points; false when memory is short.
     Bool ResizePoints(Int32 count);
     Bool CopyObjectTo(BaseObject* dest) const override;
+    void ExchangeGeometry(BaseObject& other) override;
 
   private:
     Vector* points_ = nullptr;
@@ -223,6 +232,7 @@ class PolygonObject : public PointObject
   protected:
     PolygonObject() : PointObject(Opolygon) {}
     Bool CopyObjectTo(BaseObject* dest) const override;
+    void ExchangeGeometry(BaseObject& other) override;
 
   private:
     friend class HostObjectFactory;

@@ -76,6 +76,7 @@ class SplineObject : public PointObject
   protected:
     SplineObject() : PointObject(Ospline) {}
     Bool CopyObjectTo(BaseObject* dest) const override;
+    void ExchangeGeometry(BaseObject& other) override;
 
   private:
     friend class HostObjectFactory;
