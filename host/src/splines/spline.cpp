@@ -476,9 +476,12 @@ void SplineObject::ExchangeGeometry(BaseObject& other)
     std::swap(tangents_, target.tangents_);
     std::swap(segments_, target.segments_);
     std::swap(segmentCount_, target.segmentCount_);
-    // The evaluators describe the points they were built from.
-    FreeEvaluator(evaluator_);
-    FreeEvaluator(target.evaluator_);
+    // The evaluators describe the points they were built from, and the copies they came from
+    // hold other points now.
+    ReleaseEvaluator(evaluator_);
+    ReleaseEvaluator(target.evaluator_);
+    origin_ = {};
+    target.origin_ = {};
 }
 
 SplineEvaluator* SplineObject::Evaluator() const
