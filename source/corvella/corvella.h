@@ -22,6 +22,15 @@ class Corvella : public ObjectData
     // Writes the initial parameter values and forgets the guide's dirty count. False only
     // when the spacing curves cannot be allocated.
     Bool Init(GeListNode* node) override;
+    // The messages the object reacts to; every other message is ignored. 13 (a document was
+    // read): removes the one-shot hints, rewrites the version text and brings spacing curves
+    // still in the unit range to 0..100. 18: carries out the pressed button (data: its
+    // DescriptionCommand). 20 (a parameter was set): keeps the UV corners ordered and the
+    // split index below the subdivisions of its direction. 22 (created from the menu; data: the
+    // document): takes the selected splines as borders. 26 (data: the
+    // DescriptionCheckDragAndDrop): accepts only spline and polygon guides for the guide link.
+    // Messages 18 and 26 without data do nothing. Always true.
+    Bool Message(GeListNode* node, Int32 type, void* data) override;
     // The registered description with two range sliders per border of the last successful
     // build, named after the corners at which their values lie, in place of the hidden range
     // elements of group 1159. Without such a build (a stored border count other than 3 or 4)

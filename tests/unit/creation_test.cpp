@@ -93,6 +93,8 @@ TEST_F(MenuCreationTest, SelectedSplinesBecomeInstanceBordersInLoopOrder)
         EXPECT_EQ(spline->GetUp(), nullptr);
     for (const BaseObject* child = patch->GetDown(); child; child = child->GetNext())
         EXPECT_EQ(child->GetMg(), Matrix());
+    // The host records the new object; the set-up adds no step of its own.
+    EXPECT_FALSE(doc.DoUndo());
 }
 
 TEST_F(MenuCreationTest, OnlyTheFirstFourPlainSplinesOfTheSelectionCount)
