@@ -1,24 +1,15 @@
 // The runner as a user runs it: the built corvella-host on scene files, against the built
 // plug-in folder.
+#include "runner_fixture.h"
+
 #include "host/viewport/framebuffer.h"
 #include "host/viewport/viewport.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -34,21 +25,6 @@ constexpr const char* kTooOldHostVersion = "2022999";
 constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 
-struct RunResult
-{
-    int status = -1; // the exit status; -1 when the runner did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The border splines of a 100 x 100 square in the xz plane, as scene entries.
 std::string SquareBorders()
 {
@@ -61,73 +37,15 @@ std::string SquareBorders()
 // The one line of stdout that holds a JSON object, parsed; discarded when there is none.
 nlohmann::json ParamsLine(const std::string& out)
 {
-    std::istringstream lines(out);
-    std::string line;
-    std::vector<nlohmann::json> found;
-    while (std::getline(lines, line))
-        if (line.starts_with("{"))
-            found.push_back(nlohmann::json::parse(line, nullptr, false));
+    const std::vector<nlohmann::json> found = JsonLines(out);
     return found.size() == 1 ? found.front() : nlohmann::json(nlohmann::json::value_t::discarded);
 }
 
-class RunnerTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::path(::testing::TempDir()) / "corvella-runner-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path WriteScene(const std::string& text, const std::string& name = "scene.json") const
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    // Runs the runner with args, the built plug-in folder and its output captured.
-    RunResult Run(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), {CORVELLA_RUNNER, "--plugin", CORVELLA_PLUGIN_DIR});
-        return Spawn(args);
-    }
-
-    RunResult Spawn(const std::vector<std::string>& args) const
-    {
-        const fs::path outPath = dir_ / "stdout.txt";
-        const fs::path errPath = dir_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        RunResult result;
-        pid_t pid = 0;
-        int wait = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-            waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
-            result.status = WEXITSTATUS(wait);
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
-        return result;
-    }
-
-    fs::path dir_;
-};
+using RunnerTest = RunnerFixture;
 
 TEST_F(RunnerTest, TheExampleSceneRuns)
 {
-    const RunResult run =
+    const RunnerOutput run =
         Run({std::string(CORVELLA_SOURCE_DIR) + "/examples/empty_patch.json", "--params", "Patch"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -137,7 +55,7 @@ TEST_F(RunnerTest, TheExampleSceneRuns)
 TEST_F(RunnerTest, ParamsShowAPatchObjectsInitialValues)
 {
     const fs::path scene = WriteScene(R"({"objects": [{"type": "corvella", "name": "Patch"}]})");
-    const RunResult run = Run({scene.string(), "--params", "Patch"});
+    const RunnerOutput run = Run({scene.string(), "--params", "Patch"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json params = ParamsLine(run.out);
     ASSERT_FALSE(params.is_discarded()) << run.out;
@@ -153,7 +71,7 @@ TEST_F(RunnerTest, DescribedParamsAreSetAsDeclared)
     const fs::path scene = WriteScene(R"({"objects": [{"type": "corvella", "name": "Patch",
         "params": {"1000": 5, "1005": 1, "1004": false, "999": "mine",
                    "1055": {"knots": [[0, 10], [50, 90], [100, 10]]}}}]})");
-    const RunResult run = Run({scene.string(), "--params", "Patch"});
+    const RunnerOutput run = Run({scene.string(), "--params", "Patch"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json params = ParamsLine(run.out);
     EXPECT_EQ(params["1000"], 5);
@@ -173,13 +91,13 @@ TEST_F(RunnerTest, BuiltInParamsAreSetByTheirShapeAndLinksByName)
          "params": {"2000": 3, "2001": 0.1, "2002": true, "2003": [1, 2.5, -3], "2004": "text",
                     "2005": {"link": "Rail"}, "2006": {"link": null}}},
         {"type": "instance", "name": "Copy", "link": "Rail"}]})");
-    const RunResult run = Run({scene.string(), "--params", "Holder"});
+    const RunnerOutput run = Run({scene.string(), "--params", "Holder"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json expected = nlohmann::json::parse(R"({"2000": 3, "2001": 0.1, "2002": 1,
         "2003": [1.0, 2.5, -3.0], "2004": "text", "2005": {"link": "Rail"}, "2006": {"link": null}})");
     EXPECT_EQ(ParamsLine(run.out), expected);
 
-    const RunResult instance = Run({scene.string(), "--params", "Copy"});
+    const RunnerOutput instance = Run({scene.string(), "--params", "Copy"});
     ASSERT_EQ(instance.status, 0) << instance.err;
     EXPECT_EQ(ParamsLine(instance.out)["1001"], nlohmann::json::parse(R"({"link": "Rail"})"));
 }
@@ -191,7 +109,7 @@ TEST_F(RunnerTest, SplineMembersBecomeTheSplinesSettings)
         "closed": true, "segments": [2, 2],
         "tangents": [[[0, 0, 0], [0, 1, 0]], [[0, 0, 0], [0, 0, 0]],
                      [[0, 0, 0], [0, 0, 0]], [[0, 0, 0], [0, 0, 0]]]}]})");
-    const RunResult run = Run({scene.string(), "--params", "Curve"});
+    const RunnerOutput run = Run({scene.string(), "--params", "Curve"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json params = ParamsLine(run.out);
     EXPECT_EQ(params["1000"], 4) << "Bezier";
@@ -212,7 +130,7 @@ class MalformedSceneTest : public RunnerTest, public ::testing::WithParamInterfa
 TEST_P(MalformedSceneTest, FailsWithTheBadPlace)
 {
     const fs::path scene = WriteScene(GetParam().scene);
-    const RunResult run = Run({scene.string()});
+    const RunnerOutput run = Run({scene.string()});
     EXPECT_EQ(run.status, kExitBadInput);
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
 }
@@ -338,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunnerTest, ErrorsDeepInTheTreeNameTheFullPath)
 {
-    const RunResult run =
+    const RunnerOutput run =
         Run({std::string(CORVELLA_SOURCE_DIR) + "/tests/e2e/data/bad_nested_point.json"});
     EXPECT_EQ(run.status, kExitBadInput);
     EXPECT_NE(run.err.find("objects[0].children[1].points[1][1]: expected a number, found \"up\""),
@@ -348,7 +266,7 @@ TEST_F(RunnerTest, ErrorsDeepInTheTreeNameTheFullPath)
 
 TEST_F(RunnerTest, AMissingSceneFileIsBadInput)
 {
-    const RunResult run = Run({(dir_ / "absent.json").string()});
+    const RunnerOutput run = Run({(dir_ / "absent.json").string()});
     EXPECT_EQ(run.status, kExitBadInput);
     EXPECT_NE(run.err.find("cannot read the file"), std::string::npos) << run.err;
 }
@@ -371,7 +289,7 @@ TEST_F(RunnerTest, TheHelpCommandShowsTheManualPageForTheActiveObject)
             WriteScene(std::string(R"({"objects": [{"type": "null", "name": "Group"},
             {"type": "corvella", "name": "Patch"}], "active": [)") +
                        c.active + R"(], "tool": )" + c.tool + "}");
-        const RunResult run = Run({scene.string(), "--command", "1033538"});
+        const RunnerOutput run = Run({scene.string(), "--command", "1033538"});
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string expected =
             "[html] " +
@@ -384,7 +302,7 @@ TEST_F(RunnerTest, TheHelpCommandShowsTheManualPageForTheActiveObject)
 TEST_F(RunnerTest, AnUnknownCommandFails)
 {
     const fs::path scene = WriteScene(R"({"objects": []})");
-    const RunResult run = Run({scene.string(), "--command", "42"});
+    const RunnerOutput run = Run({scene.string(), "--command", "42"});
     EXPECT_EQ(run.status, kExitFailure);
     EXPECT_NE(run.err.find("no command 42 is registered"), std::string::npos) << run.err;
 }
@@ -392,7 +310,7 @@ TEST_F(RunnerTest, AnUnknownCommandFails)
 TEST_F(RunnerTest, AnOlderHostIsRefused)
 {
     const fs::path scene = WriteScene(R"({"objects": []})");
-    const RunResult run = Run({scene.string(), "--host-version", kTooOldHostVersion});
+    const RunnerOutput run = Run({scene.string(), "--host-version", kTooOldHostVersion});
     EXPECT_EQ(run.status, kExitFailure);
     EXPECT_NE(run.err.find(std::string("refused to load into host version ") + kTooOldHostVersion),
               std::string::npos)
@@ -420,8 +338,8 @@ TEST_F(RunnerTest, AnIncompletePluginFolderIsRefused)
     };
     for (const Case& c : cases)
     {
-        const RunResult run =
-            Spawn({CORVELLA_RUNNER, scene.string(), "--plugin", c.folder.string()});
+        const RunnerOutput run =
+            RunProgram({CORVELLA_RUNNER, scene.string(), "--plugin", c.folder.string()}, dir_);
         EXPECT_EQ(run.status, kExitFailure) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
@@ -452,7 +370,7 @@ TEST_F(RunnerTest, CommandLineMistakesAreBadInput)
     };
     for (const Case& c : cases)
     {
-        const RunResult run = Run(c.args);
+        const RunnerOutput run = Run(c.args);
         EXPECT_EQ(run.status, kExitBadInput) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
@@ -515,9 +433,9 @@ TEST_F(RunnerTest, ObjHoldsEachGeneratorsCacheInGlobalSpace)
         {"type": "corvella", "name": "Patch B", "position": [0, 50, 0], "children": [)" +
                                       SquareBorders() + "]}]}");
     const fs::path objPath = dir_ / "out.obj";
-    const RunResult run = Run({scene.string(), "--obj", objPath.string()});
+    const RunnerOutput run = Run({scene.string(), "--obj", objPath.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const ObjFile obj = ParseObj(ReadFile(objPath));
+    const ObjFile obj = ParseObj(ReadWholeFile(objPath));
 
     ASSERT_EQ(obj.objects, (std::vector<std::string>{"Patch A", "Patch B"}));
     ASSERT_FALSE(obj.vertices.empty());
@@ -555,10 +473,10 @@ TEST_F(RunnerTest, ObjIsEmptyWithoutGenerators)
     const fs::path scene =
         WriteScene(R"({"objects": [{"type": "spline", "points": [[0, 0, 0]]}]})");
     const fs::path objPath = dir_ / "out.obj";
-    const RunResult run = Run({scene.string(), "--obj", objPath.string()});
+    const RunnerOutput run = Run({scene.string(), "--obj", objPath.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(objPath));
-    EXPECT_EQ(ReadFile(objPath), "");
+    EXPECT_EQ(ReadWholeFile(objPath), "");
 }
 
 // A PNG file read back; empty when it cannot be read.
@@ -639,7 +557,7 @@ TEST_F(RunnerTest, PngShowsTheWholeSceneAndTheActivePatchsOverlay)
         fs::remove(png);
         std::vector<std::string> args = {scene.string(), "--png", png.string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult run = Run(args);
+        const RunnerOutput run = Run(args);
         ASSERT_EQ(run.status, 0) << c.label << "\n" << run.err;
 
         const Image image = LoadPng(png);
@@ -658,13 +576,13 @@ TEST_F(RunnerTest, AnUnwritablePngFails)
 {
     const fs::path scene = WriteScene(R"({"objects": []})");
     const std::string png = (dir_ / "absent" / "view.png").string();
-    const RunResult run = Run({scene.string(), "--png", png});
+    const RunnerOutput run = Run({scene.string(), "--png", png});
     EXPECT_EQ(run.status, kExitFailure);
     EXPECT_NE(run.err.find("cannot write " + png), std::string::npos) << run.err;
 }
 
 // The range parameters 1160 to 1167 of the patch in the example the arguments run.
-std::vector<double> RangesAfter(const RunResult& run)
+std::vector<double> RangesAfter(const RunnerOutput& run)
 {
     const nlohmann::json params = ParamsLine(run.out);
     std::vector<double> ranges;
@@ -678,11 +596,11 @@ TEST_F(RunnerTest, DragsMoveARangeHandleAsTheMouseDoes)
     const std::string examples = std::string(CORVELLA_SOURCE_DIR) + "/examples/";
     // The example's scripted drag pulls the end handle of border West (range end 1161) a
     // little along its spline toward corner B; the command line can give the same drag.
-    const RunResult still = Run({examples + "active_patch.json", "--params", "Sail"});
-    const RunResult scripted = Run({examples + "handle_drag.json", "--params", "Sail"});
-    const RunResult typed =
+    const RunnerOutput still = Run({examples + "active_patch.json", "--params", "Sail"});
+    const RunnerOutput scripted = Run({examples + "handle_drag.json", "--params", "Sail"});
+    const RunnerOutput typed =
         Run({examples + "active_patch.json", "--params", "Sail", "--drag", "343,328:357,338"});
-    for (const RunResult* run : {&still, &scripted, &typed})
+    for (const RunnerOutput* run : {&still, &scripted, &typed})
         ASSERT_EQ(run->status, 0) << run->err;
 
     const std::vector<double> before = RangesAfter(still);
@@ -704,7 +622,7 @@ TEST_F(RunnerTest, ADragThatHitsNoHandleIsOnlyNoted)
 {
     const fs::path example = fs::path(CORVELLA_SOURCE_DIR) / "examples" / "active_patch.json";
     // The example's handle, held with Ctrl: the patch detects no range handle then.
-    nlohmann::json withCtrl = nlohmann::json::parse(ReadFile(example));
+    nlohmann::json withCtrl = nlohmann::json::parse(ReadWholeFile(example));
     withCtrl["drags"] = nlohmann::json::parse(
         R"([{"from": [343, 328], "to": [357, 338], "qualifier": 2, "object": "Sail"}])");
     const fs::path ctrlScene = WriteScene(withCtrl.dump(), "ctrl.json");
@@ -721,7 +639,7 @@ TEST_F(RunnerTest, ADragThatHitsNoHandleIsOnlyNoted)
     {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--params", "Sail"});
-        const RunResult run = Run(args);
+        const RunnerOutput run = Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
         EXPECT_EQ(RangesAfter(run), (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
