@@ -149,7 +149,32 @@ void BaseDocument::SetActiveObject(BaseObject* op, Int32 mode)
 
 namespace
 {
+
+void CollectSerials(const BaseObject* op, std::vector<UInt64>& serials)
+{
+    for (; op; op = op->GetNext())
+    {
+        serials.push_back(op->GetSerial());
+        CollectSerials(op->GetDown(), serials);
+    }
+}
+
 BaseDocument* g_activeDocument = nullptr;
+
+} // namespace
+
+void HostSendToEveryObject(BaseDocument* doc, Int32 id, void* data)
+{
+    if (!doc)
+        return;
+    std::vector<UInt64> serials;
+    CollectSerials(doc->GetFirstObject(), serials);
+    for (const UInt64 serial : serials)
+    {
+        BaseList2D* node = BaseList2D::FindBySerial(serial);
+        if (node && node->GetDocument() == doc)
+            node->Message(id, data);
+    }
 }
 
 BaseDocument* GetActiveDocument()

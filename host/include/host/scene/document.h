@@ -103,6 +103,10 @@ class BaseDocument
     Int32 mode_ = Mmodel; // the editor starts in model mode
 };
 
+// Host: sends message id with data to every object of doc's tree (caches excluded) in tree
+// order; the objects are listed first, so that an object's reaction may change the tree.
+void HostSendToEveryObject(BaseDocument* doc, Int32 id, void* data);
+
 // The document the user works in; null when the host has none.
 BaseDocument* GetActiveDocument();
 void SetActiveDocument(BaseDocument* doc);

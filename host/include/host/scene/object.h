@@ -40,6 +40,10 @@ enum : Int32
     MSG_DESCRIPTION_POSTSETPARAMETER = 20,
     MSG_MENUPREPARE = 22,
     MSG_DESCRIPTION_CHECKDRAGANDDROP = 26,
+    MSG_DOCUMENT_STORE = 1001078,
+
+    // The first Int32 of the data of MSG_DOCUMENT_STORE: the document is about to be written.
+    DOCUMENT_STORE_SAVE = 1004,
 };
 
 struct ObjectColorProperties
@@ -55,12 +59,25 @@ struct DescriptionCommand
     DescID _descId;
 };
 
-// The data of message MSG_DESCRIPTION_CHECKDRAGANDDROP.
+// The data of message MSG_DESCRIPTION_POSTSETPARAMETER: the parameter the host set.
+struct DescriptionPostSetValue
+{
+    DescID _descId;
+};
+
+// The data of message MSG_DESCRIPTION_CHECKDRAGANDDROP: the link parameter, the object dragged
+// onto it, and the object's answer, which starts as a refusal.
 struct DescriptionCheckDragAndDrop
 {
     DescID _descId;
     C4DAtom* _element = nullptr;
-    Bool _result = true;
+    Bool _result = false;
+};
+
+// The data of message MSG_DOCUMENT_STORE.
+struct DocumentStoreData
+{
+    Int32 _type = DOCUMENT_STORE_SAVE;
 };
 
 struct CPolygon
