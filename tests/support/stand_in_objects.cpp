@@ -8,7 +8,8 @@
 
 namespace fs = std::filesystem;
 
-TestObjectTypes::TestObjectTypes(const char* description) : description_(description)
+TestObjectTypes::TestObjectTypes(const char* description, const char* elements)
+    : description_(description)
 {
     std::string pattern = (fs::path(::testing::TempDir()) / "corvella-types-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -18,7 +19,7 @@ TestObjectTypes::TestObjectTypes(const char* description) : description_(descrip
     fs::create_directories(folder_ / "description", ec);
     fs::create_directories(folder_ / "strings_en", ec);
     std::ofstream(folder_ / "description" / (std::string(description) + ".json"))
-        << R"({"elements": []})";
+        << R"({"elements": )" << elements << "}";
     std::ofstream(folder_ / "strings_en" / "strings.json") << R"({"strings": {}})";
     resource_.Init(Filename(String(folder_.string())));
 }
