@@ -28,34 +28,10 @@ bool ReadBoundedInt(const Json& entry, const char* key, const JsonPath& at, Int3
                                        ", found " + member->dump());
 }
 
-bool ReadDragObject(const Json& entry, const JsonPath& at, const NameIndex& names, std::string& out,
-                    SceneError& error)
+bool ReadDragObject(const Json& entry, const JsonPath& at, std::string& out, SceneError& error)
 {
     const Json* member = FindMember(entry, "object");
-    if (!member)
-        return true;
-    std::string problem;
-    if (!ReadString(*member, at.Key("object"), out, error))
-        return false;
-    return names.FindUnique(out, problem) || error.Fail(at.Key("object"), problem);
-}
-
-bool ReadDrag(const Json& entry, const JsonPath& at, const NameIndex& names, HandleDrag& drag,
-              SceneError& error)
-{
-    drag.origin = at.Text();
-    if (!ExpectObject(entry, at, error) ||
-        !CheckKeys(entry, at, {"from", "to", "qualifier", "steps", "object"}, error))
-        return false;
-    const Json* from = nullptr;
-    const Json* to = nullptr;
-    return RequireMember(entry, at, "from", from, error) &&
-           RequireMember(entry, at, "to", to, error) &&
-           ReadPixel(*from, at.Key("from"), drag.x0, drag.y0, error) &&
-           ReadPixel(*to, at.Key("to"), drag.x1, drag.y1, error) &&
-           ReadBoundedInt(entry, "qualifier", at, 0, kMaxQualifier, drag.qualifier, error) &&
-           ReadBoundedInt(entry, "steps", at, 1, kMaxDragSteps, drag.steps, error) &&
-           ReadDragObject(entry, at, names, drag.object, error);
+    return !member || ReadString(*member, at.Key("object"), out, error);
 }
 
 // The object the drag works on, looked up when it starts: commands may have changed the
@@ -78,6 +54,23 @@ BaseObject* DragTarget(const BaseDocument& doc, const HandleDrag& drag, std::str
 
 } // namespace
 
+bool ReadHandleDrag(const Json& value, const JsonPath& at, HandleDrag& drag, SceneError& error)
+{
+    drag.origin = at.Text();
+    if (!ExpectObject(value, at, error) ||
+        !CheckKeys(value, at, {"from", "to", "qualifier", "steps", "object"}, error))
+        return false;
+    const Json* from = nullptr;
+    const Json* to = nullptr;
+    return RequireMember(value, at, "from", from, error) &&
+           RequireMember(value, at, "to", to, error) &&
+           ReadPixel(*from, at.Key("from"), drag.x0, drag.y0, error) &&
+           ReadPixel(*to, at.Key("to"), drag.x1, drag.y1, error) &&
+           ReadBoundedInt(value, "qualifier", at, 0, kMaxQualifier, drag.qualifier, error) &&
+           ReadBoundedInt(value, "steps", at, 1, kMaxDragSteps, drag.steps, error) &&
+           ReadDragObject(value, at, drag.object, error);
+}
+
 bool ReadHandleDrags(const Json& value, const JsonPath& at, const NameIndex& names,
                      std::vector<HandleDrag>& drags, SceneError& error)
 {
@@ -86,8 +79,14 @@ bool ReadHandleDrags(const Json& value, const JsonPath& at, const NameIndex& nam
         return false;
     drags.resize(value.size());
     for (std::size_t i = 0; i < value.size(); ++i)
-        if (!ReadDrag(value[i], at.Index(i), names, drags[i], error))
+    {
+        const JsonPath place = at.Index(i);
+        if (!ReadHandleDrag(value[i], place, drags[i], error))
             return false;
+        std::string problem;
+        if (!drags[i].object.empty() && !names.FindUnique(drags[i].object, problem))
+            return error.Fail(place.Key("object"), problem);
+    }
     return true;
 }
 

@@ -22,10 +22,13 @@ struct HandleDrag
     std::string origin; // where the drag was given ("drags[1]", "--drag 1,2:3,4")
 };
 
-// Reads [{"from": [x, y], "to": [x, y], "qualifier": Q, "steps": N, "object": NAME}, ...]
-// ("from" and "to" required) into drags, in order. False with the place for an unknown member,
-// a coordinate that is not a 32-bit integer, a qualifier outside [0, 3], steps outside
-// [1, kMaxDragSteps], or an object name that names not exactly one object of names.
+// Reads {"from": [x, y], "to": [x, y], "qualifier": Q, "steps": N, "object": NAME} ("from"
+// and "to" required) into drag. False with the place for an unknown member, a coordinate that
+// is not a 32-bit integer, a qualifier outside [0, 3] or steps outside [1, kMaxDragSteps].
+bool ReadHandleDrag(const Json& value, const JsonPath& at, HandleDrag& drag, SceneError& error);
+
+// Reads [DRAG, ...] into drags, in order, each as ReadHandleDrag reads it; an object name must
+// name exactly one object of names.
 bool ReadHandleDrags(const Json& value, const JsonPath& at, const NameIndex& names,
                      std::vector<HandleDrag>& drags, SceneError& error);
 

@@ -118,6 +118,12 @@ bool ParseOptions(int argc, char** argv, RunnerOptions& options, std::string& er
             ok = TakeString(argc, argv, i, options.objFile, error);
         else if (arg == "--params")
             ok = TakeString(argc, argv, i, options.paramsNames.emplace_back(), error);
+        else if (arg == "--describe")
+            ok = TakeString(argc, argv, i, options.describeNames.emplace_back(), error);
+        else if (arg == "--tree")
+            options.tree = true;
+        else if (arg == "--save")
+            ok = TakeString(argc, argv, i, options.saveFile, error);
         else if (arg == "--command")
             ok = TakeInt32(argc, argv, i, options.commands.emplace_back(), error);
         else if (arg == "--png")
@@ -148,6 +154,7 @@ const char* UsageText()
 {
     return "usage: corvella-host SCENE.json [--plugin DIR] [--host-version N] [--edition N]\n"
            "                    [--obj FILE] [--png FILE] [--size WxH] [--params NAME]...\n"
+           "                    [--describe NAME]... [--tree] [--save FILE]\n"
            "                    [--command ID]... [--drag X0,Y0:X1,Y1]...\n"
            "  --plugin DIR        the plug-in folder (default: the build's)\n"
            "  --host-version N    the version the host reports to the plug-in\n"
@@ -158,9 +165,13 @@ const char* UsageText()
            "  --size WxH          the viewport's size in pixels (default: the camera's,\n"
            "                      1280x720)\n"
            "  --params NAME       print the named object's parameters as one JSON line\n"
+           "  --describe NAME     print the named object's attribute manager view as one\n"
+           "                      JSON line\n"
+           "  --tree              print the document's object tree as one JSON line\n"
+           "  --save FILE         save the document after the run, as the save action does\n"
            "  --command ID        run a command plug-in, as the user would\n"
            "  --drag X0,Y0:X1,Y1  drag the active object's handle under X0,Y0 to X1,Y1 in\n"
            "                      view pixels, after the scene's own drags\n"
            "Exit status: 0 success (a drag that hits no handle is only noted),\n"
-           "1 the plug-in or a command refused, an output failed, 2 bad input.\n";
+           "1 the plug-in, a command or an action refused, an output failed, 2 bad input.\n";
 }

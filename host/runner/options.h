@@ -14,12 +14,15 @@ struct RunnerOptions
     std::string pluginFolder;
     Int32 hostVersion = 0;
     Int32 edition = 0;
-    std::string objFile;                  // empty: no OBJ output
-    std::vector<std::string> paramsNames; // objects whose containers are printed
-    std::vector<Int32> commands;          // command plug-ins run in order
-    std::string pngFile;                  // empty: no PNG output
-    std::vector<HandleDrag> drags;        // after the scene file's own drags
-    Int32 viewWidth = 0;                  // --size; 0: the scene camera's size
+    std::string objFile;                    // empty: no OBJ output
+    std::vector<std::string> paramsNames;   // objects whose containers are printed
+    std::vector<std::string> describeNames; // objects whose attribute manager view is printed
+    bool tree = false;                      // print the object tree
+    std::string saveFile;                   // empty: the document is not saved
+    std::vector<Int32> commands;            // command plug-ins run in order
+    std::string pngFile;                    // empty: no PNG output
+    std::vector<HandleDrag> drags;          // after the scene file's own drags
+    Int32 viewWidth = 0;                    // --size; 0: the scene camera's size
     Int32 viewHeight = 0;
     bool help = false;
 };

@@ -14,25 +14,29 @@ bool ReadParameterId(const std::string& key, const JsonPath& at, Int32& id, Scen
     return ParseInt32(key, id) || error.Fail(at, "\"" + key + "\" is not a parameter id");
 }
 
-// {"link": NAME} is queued in links; {"link": null} sets an empty link at once.
-bool ReadLink(BaseObject& op, Int32 id, const Json& value, const JsonPath& at,
-              std::vector<PendingLink>& links, SceneError& error)
+// An empty link; {"link": TARGET} queues the target in links.
+bool ReadLink(BaseList2D& node, Int32 id, const Json& value, const JsonPath& at,
+              std::vector<PendingLink>& links, GeData& out, SceneError& error)
 {
     const Json* target = value.is_object() ? FindMember(value, "link") : nullptr;
     if (!target || value.size() != 1)
-        return error.Fail(at, "expected {\"link\": NAME} or {\"link\": null}");
+        return error.Fail(at, "expected {\"link\": NAME}, {\"link\": {\"ref\": N}} or "
+                              "{\"link\": null}");
+    out = GeData(BaseLink());
     if (target->is_null())
-        return op.SetParameter(DescID(id), GeData(BaseLink())) ||
-               error.Fail(at, "the object refused the value");
-    PendingLink link{&op, id, {}, at.Key("link")};
-    if (!ReadString(*target, link.at, link.target, error))
+        return true;
+    PendingLink link;
+    link.owner = &node;
+    link.id = id;
+    link.at = at.Key("link");
+    if (!ReadLinkTarget(*target, link.at, link.target, error))
         return false;
     links.push_back(std::move(link));
     return true;
 }
 
 // {"knots": [[x, y], ...]} replaces the knots of the object's curve, keeping its range.
-bool ReadCurve(const BaseObject& op, Int32 id, const Json& value, const JsonPath& at, GeData& out,
+bool ReadCurve(const BaseList2D& node, Int32 id, const Json& value, const JsonPath& at, GeData& out,
                SceneError& error)
 {
     const Json* knots = value.is_object() ? FindMember(value, "knots") : nullptr;
@@ -43,7 +47,7 @@ bool ReadCurve(const BaseObject& op, Int32 id, const Json& value, const JsonPath
         return false;
 
     GeData current;
-    op.GetParameter(DescID(id), current);
+    node.GetParameter(DescID(id), current);
     const SplineData* existing = current.GetCustomDataType<SplineData>();
     out = existing ? GeData(existing->Clone()) : SplineData::MakeData();
     SplineData* curve = out.GetCustomDataType<SplineData>();
@@ -70,13 +74,12 @@ bool ReadCurve(const BaseObject& op, Int32 id, const Json& value, const JsonPath
     return true;
 }
 
-// A value read as the description declares it. A link is queued and leaves out nil.
-bool ReadDescribedValue(BaseObject& op, const PluginEntry& plugin, Int32 id, const Json& value,
-                        const JsonPath& at, std::vector<PendingLink>& links, GeData& out,
-                        SceneError& error)
+// A value read as the description declares it.
+bool ReadDescribedValue(BaseList2D& node, const Description& description, const std::string& owner,
+                        Int32 id, const Json& value, const JsonPath& at,
+                        std::vector<PendingLink>& links, GeData& out, SceneError& error)
 {
-    const std::string owner = plugin.descriptionName.ToUtf8();
-    switch (const Int32 dtype = plugin.description->GetDataType(id))
+    switch (const Int32 dtype = description.GetDataType(id))
     {
     case DTYPE_LONG:
         return ReadAsData(ReadInt32, value, at, out, error);
@@ -89,9 +92,9 @@ bool ReadDescribedValue(BaseObject& op, const PluginEntry& plugin, Int32 id, con
     case DTYPE_STRING:
         return ReadAsData(ReadHostString, value, at, out, error);
     case DTYPE_BASELISTLINK:
-        return ReadLink(op, id, value, at, links, error);
+        return ReadLink(node, id, value, at, links, out, error);
     case CUSTOMDATATYPE_SPLINE:
-        return ReadCurve(op, id, value, at, out, error);
+        return ReadCurve(node, id, value, at, out, error);
     case DTYPE_NONE:
         return error.Fail(at, owner + " declares no parameter " + std::to_string(id));
     default:
@@ -100,12 +103,12 @@ bool ReadDescribedValue(BaseObject& op, const PluginEntry& plugin, Int32 id, con
     }
 }
 
-// A value of an object without a description, read by its JSON shape; an object is a link.
-bool ReadUndescribedValue(BaseObject& op, Int32 id, const Json& value, const JsonPath& at,
+// A value of a node without a description, read by its JSON shape; an object is a link.
+bool ReadUndescribedValue(BaseList2D& node, Int32 id, const Json& value, const JsonPath& at,
                           std::vector<PendingLink>& links, GeData& out, SceneError& error)
 {
     if (value.is_object())
-        return ReadLink(op, id, value, at, links, error);
+        return ReadLink(node, id, value, at, links, out, error);
     if (value.is_null())
         return error.Fail(at, "expected a number, true or false, [x, y, z], a string or "
                               "{\"link\": NAME}");
@@ -114,28 +117,42 @@ bool ReadUndescribedValue(BaseObject& op, Int32 id, const Json& value, const Jso
 
 } // namespace
 
-bool ApplyParams(BaseObject& op, const Json& params, const JsonPath& at,
+bool IsLinkValue(const Json& value)
+{
+    return value.is_object() && value.contains("link");
+}
+
+bool ReadParameterValue(BaseList2D& node, const Description* description, const std::string& owner,
+                        Int32 id, const Json& value, const JsonPath& at,
+                        std::vector<PendingLink>& links, GeData& out, SceneError& error)
+{
+    if (IsTypedValue(value))
+        return ReadTypedValue(value, at, out, error);
+    if (IsLinkValue(value))
+        return ReadLink(node, id, value, at, links, out, error);
+    if (description)
+        return ReadDescribedValue(node, *description, owner, id, value, at, links, out, error);
+    return ReadUndescribedValue(node, id, value, at, links, out, error);
+}
+
+bool ApplyParams(BaseList2D& node, const Json& params, const JsonPath& at,
                  std::vector<PendingLink>& links, SceneError& error)
 {
     if (!ExpectObject(params, at, error))
         return false;
-    const PluginEntry* plugin = FindPlugin(op.GetType());
-    const bool described = plugin && plugin->description;
+    const PluginEntry* plugin = FindPlugin(node.GetType());
+    const Description* description = plugin ? plugin->description : nullptr;
+    const std::string owner = plugin ? plugin->descriptionName.ToUtf8() : std::string();
     for (const auto& [key, value] : params.items())
     {
         const JsonPath place = at.Key(key);
         Int32 id = 0;
         GeData data;
-        if (!ReadParameterId(key, place, id, error))
+        if (!ReadParameterId(key, place, id, error) ||
+            !ReadParameterValue(node, description, owner, id, value, place, links, data, error))
             return false;
-        const bool read =
-            IsTypedValue(value)
-                ? ReadTypedValue(value, place, data, error)
-                : (described ? ReadDescribedValue(op, *plugin, id, value, place, links, data, error)
-                             : ReadUndescribedValue(op, id, value, place, links, data, error));
-        if (!read)
-            return false;
-        if (!data.IsNil() && !op.SetParameter(DescID(id), data))
+        // A link is stored empty at once, so that the container keeps the file's order.
+        if (!node.SetParameter(DescID(id), data))
             return error.Fail(place, "the object refused the value");
     }
     return true;

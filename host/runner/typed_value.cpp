@@ -3,15 +3,17 @@
 #include "int_text.h"
 
 #include "host/data/container.h"
+#include "host/data/splinedata.h"
 
 #include <cassert>
+#include <limits>
 #include <string_view>
 
 namespace
 {
 
-constexpr std::string_view kTypeNames[] = {"int",    "int64",  "float",  "bool",
-                                           "vector", "matrix", "string", "container"};
+constexpr std::string_view kTypeNames[] = {"int",    "int64",  "float",     "bool", "vector",
+                                           "matrix", "string", "container", "curve"};
 
 bool ReadTyped(const Json& value, const JsonPath& at, int depth, GeData& out, SceneError& error);
 
@@ -51,6 +53,68 @@ bool ReadContainer(const Json& members, const JsonPath& at, int depth, GeData& o
     return true;
 }
 
+// [xmin, xmax, xsteps, ymin, ymax, ysteps] of a curve.
+bool ReadCurveRange(const Json& value, const JsonPath& at, SplineData& curve, SceneError& error)
+{
+    if (!value.is_array() || value.size() != 6)
+        return error.Fail(at, "expected [xmin, xmax, xsteps, ymin, ymax, ysteps]");
+    Float r[6] = {};
+    for (std::size_t i = 0; i < 6; ++i)
+        if (!ReadFloat(value[i], at.Index(i), r[i], error))
+            return false;
+    curve.SetRange(r[0], r[1], r[2], r[3], r[4], r[5]);
+    return true;
+}
+
+// {"pos": [x, y, z], "flags": F, "interpolation": I}, appended as the curve's last knot.
+bool ReadCurveKnot(const Json& value, const JsonPath& at, SplineData& curve, SceneError& error)
+{
+    CustomSplineKnot knot;
+    const Json* pos = nullptr;
+    if (!ExpectObject(value, at, error) ||
+        !CheckKeys(value, at, {"pos", "flags", "interpolation"}, error) ||
+        !RequireMember(value, at, "pos", pos, error) ||
+        !ReadVector(*pos, at.Key("pos"), knot.vPos, error))
+        return false;
+    if (const Json* flags = FindMember(value, "flags"))
+        if (!ReadInt32(*flags, at.Key("flags"), knot.lFlagsSettings, error))
+            return false;
+    if (const Json* interpolation = FindMember(value, "interpolation"))
+        if (!ReadInt32(*interpolation, at.Key("interpolation"), knot.interpol, error))
+            return false;
+    // Inserted behind the others (no x lies beyond infinity), then given its values: the
+    // knots keep the file's order, as the curve held them.
+    const Int32 count = curve.GetKnotCount();
+    curve.InsertKnot(std::numeric_limits<Float>::infinity(), 0.0);
+    CustomSplineKnot* added = curve.GetKnot(count);
+    if (curve.GetKnotCount() != count + 1 || !added)
+        return error.Fail(at, "out of memory");
+    *added = knot;
+    return true;
+}
+
+// {"range": [...], "knots": [KNOT, ...]}: a curve of the custom data type, exactly as given.
+bool ReadTypedCurve(const Json& value, const JsonPath& at, GeData& out, SceneError& error)
+{
+    if (!ExpectObject(value, at, error) || !CheckKeys(value, at, {"range", "knots"}, error))
+        return false;
+    out = SplineData::MakeData();
+    SplineData* curve = out.GetCustomDataType<SplineData>();
+    if (!curve)
+        return error.Fail(at, "out of memory");
+    if (const Json* range = FindMember(value, "range"))
+        if (!ReadCurveRange(*range, at.Key("range"), *curve, error))
+            return false;
+    const Json* knots = FindMember(value, "knots");
+    Int32 count = 0;
+    if (knots && !ReadArrayLength(*knots, at.Key("knots"), count, error))
+        return false;
+    for (std::size_t i = 0; knots && i < knots->size(); ++i)
+        if (!ReadCurveKnot((*knots)[i], at.Key("knots").Index(i), *curve, error))
+            return false;
+    return true;
+}
+
 bool ReadTyped(const Json& value, const JsonPath& at, int depth, GeData& out, SceneError& error)
 {
     if (value.size() != 1)
@@ -73,6 +137,8 @@ bool ReadTyped(const Json& value, const JsonPath& at, int depth, GeData& out, Sc
         return ReadAsData(ReadMatrix, member, place, out, error);
     if (type == "string")
         return ReadAsData(ReadHostString, member, place, out, error);
+    if (type == "curve")
+        return ReadTypedCurve(member, place, out, error);
     // The one member left of kTypeNames.
     return ReadContainer(member, place, depth, out, error);
 }

@@ -1,7 +1,7 @@
 // Parameter values as a scene gives them without a description: written with their type
 // ({"int": N}, {"int64": N}, {"float": X}, {"bool": B}, {"vector": [X, Y, Z]},
-// {"matrix": {...}}, {"string": S}, {"container": {ID: VALUE, ...}}), or taken by their JSON
-// shape.
+// {"matrix": {...}}, {"string": S}, {"container": {ID: VALUE, ...}}, {"curve": {...}}), or
+// taken by their JSON shape.
 #pragma once
 
 #include "json_values.h"
@@ -18,8 +18,11 @@ bool IsTypedValue(const Json& value);
 // without a fraction, in their range), "float" a Float (any number), "bool" a Bool (an Int32
 // 0 or 1, as the host stores bools), "vector" a Vector, "matrix" a Matrix (as ReadMatrix),
 // "string" a String, "container" a BaseContainer of its members by Int32 id in file order,
-// each a typed value or a value by its shape. False with the place and the reason in error
-// for any other member, a second member or a container nested too deep.
+// each a typed value or a value by its shape, "curve" a curve (SplineData) of
+// {"range": [xmin, xmax, xsteps, ymin, ymax, ysteps], "knots": [{"pos": [x, y, z],
+// "flags": F, "interpolation": I}, ...]} with its knots in the given order (range default
+// 0 to 1 without steps, flags 0, interpolation 0). False with the place and the reason in
+// error for any other member, a second member or a container nested too deep.
 bool ReadTypedValue(const Json& value, const JsonPath& at, GeData& out, SceneError& error);
 
 // Reads a value by its JSON shape into out: an integer as Int32, any other number as Float,

@@ -28,6 +28,17 @@ std::vector<nlohmann::json> JsonLines(const std::string& out)
     return found;
 }
 
+std::vector<nlohmann::json> JsonArrayLines(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<nlohmann::json> found;
+    while (std::getline(lines, line))
+        if (line.starts_with("[{") || line == "[]")
+            found.push_back(nlohmann::json::parse(line, nullptr, false));
+    return found;
+}
+
 RunnerOutput RunRunner(const std::vector<std::string>& args, const std::filesystem::path& dir)
 {
     std::vector<std::string> command = {CORVELLA_RUNNER, "--plugin", CORVELLA_PLUGIN_DIR};

@@ -26,3 +26,6 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Each line of out that holds a JSON object (a --params line), parsed, in order.
 std::vector<nlohmann::json> JsonLines(const std::string& out);
+// Each line of out that holds a JSON array (a --describe or --tree line; host events such as
+// "[html] ..." are not), parsed, in order.
+std::vector<nlohmann::json> JsonArrayLines(const std::string& out);

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SceneViewport viewport;
+    SceneRun run;
     SceneError error;
     const DocumentPtr doc =
-        ReadSceneText(std::string(reinterpret_cast<const char*>(data), size), viewport, error);
+        ReadSceneText(std::string(reinterpret_cast<const char*>(data), size), run, error);
     // A refused scene always says why.
     if (!doc && error.what.empty())
         std::abort();

@@ -1,0 +1,185 @@
+#include "scene_actions.h"
+
+#include "object_types.h"
+
+#include "host/plugins/plugins.h"
+
+#include <string_view>
+
+namespace
+{
+
+struct VerbForm
+{
+    std::string_view key;
+    ActionVerb verb;
+    std::vector<std::string_view> members; // besides the verb
+};
+
+const std::vector<VerbForm>& VerbForms()
+{
+    static const std::vector<VerbForm> forms = {
+        {"press", ActionVerb::Press, {"id"}},
+        {"set", ActionVerb::Set, {"id", "value"}},
+        {"drop", ActionVerb::Drop, {"id", "object"}},
+        {"create", ActionVerb::Create, {"name"}},
+        {"select", ActionVerb::Select, {}},
+        {"command", ActionVerb::Command, {}},
+        {"drag", ActionVerb::Drag, {}},
+        {"message", ActionVerb::Message, {"id"}},
+        {"undo", ActionVerb::Undo, {}},
+        {"redo", ActionVerb::Redo, {}},
+        {"save", ActionVerb::Save, {}},
+        {"reload", ActionVerb::Reload, {}},
+    };
+    return forms;
+}
+
+// The form of the first member of entry that is a verb, or null.
+const VerbForm* FindVerb(const Json& entry)
+{
+    for (const auto& [key, value] : entry.items())
+        for (const VerbForm& form : VerbForms())
+            if (form.key == key)
+                return &form;
+    return nullptr;
+}
+
+bool ReadRequiredInt32(const Json& entry, const JsonPath& at, const char* key, Int32& out,
+                       SceneError& error)
+{
+    const Json* member = nullptr;
+    return RequireMember(entry, at, key, member, error) &&
+           ReadInt32(*member, at.Key(key), out, error);
+}
+
+bool ReadRequiredString(const Json& entry, const JsonPath& at, const char* key, std::string& out,
+                        SceneError& error)
+{
+    const Json* member = nullptr;
+    return RequireMember(entry, at, key, member, error) &&
+           ReadString(*member, at.Key(key), out, error);
+}
+
+// A plug-in object type by its scene name, registered by the plug-in.
+bool ReadCreatedType(const Json& value, const JsonPath& at, Int32& type, SceneError& error)
+{
+    std::string name;
+    if (!ReadString(value, at, name, error))
+        return false;
+    const ObjectType* known = FindObjectType(name);
+    if (!known || known->builtIn)
+        return error.Fail(
+            at, "\"" + name + "\" is no plug-in object type (corvella, multipatch, splinecage)");
+    const PluginEntry* plugin = FindPlugin(known->id);
+    if (!plugin || plugin->kind != PLUGINTYPE_OBJECT)
+        return error.Fail(at, "object type \"" + name + "\" (" + std::to_string(known->id) +
+                                  ") is not registered by the plug-in");
+    type = known->id;
+    return true;
+}
+
+bool ReadNames(const Json& value, const JsonPath& at, std::vector<std::string>& names,
+               SceneError& error)
+{
+    Int32 count = 0;
+    if (!ReadArrayLength(value, at, count, error))
+        return false;
+    names.resize(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (!ReadString(value[i], at.Index(i), names[i], error))
+            return false;
+    return true;
+}
+
+// The count of undo or redo steps: 1 or more.
+bool ReadStepCount(const Json& value, const JsonPath& at, Int32& count, SceneError& error)
+{
+    if (!ReadInt32(value, at, count, error))
+        return false;
+    return count >= 1 || error.Fail(at, "expected a count of 1 or more, found " + value.dump());
+}
+
+// The members of an action of the form's verb, the verb's own value included.
+bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, SceneAction& action,
+                 SceneError& error)
+{
+    const Json& value = entry[std::string(form.key)];
+    const JsonPath place = at.Key(std::string(form.key));
+    switch (form.verb)
+    {
+    case ActionVerb::Press:
+    case ActionVerb::Message:
+        return ReadString(value, place, action.object, error) &&
+               ReadRequiredInt32(entry, at, "id", action.id, error);
+    case ActionVerb::Set:
+    {
+        const Json* member = nullptr;
+        if (!ReadString(value, place, action.object, error) ||
+            !ReadRequiredInt32(entry, at, "id", action.id, error) ||
+            !RequireMember(entry, at, "value", member, error))
+            return false;
+        action.value = *member;
+        return true;
+    }
+    case ActionVerb::Drop:
+        return ReadString(value, place, action.object, error) &&
+               ReadRequiredInt32(entry, at, "id", action.id, error) &&
+               ReadRequiredString(entry, at, "object", action.dropped, error);
+    case ActionVerb::Create:
+    {
+        if (!ReadCreatedType(value, place, action.type, error))
+            return false;
+        const Json* name = FindMember(entry, "name");
+        if (!name)
+            return true;
+        action.name.emplace();
+        return ReadString(*name, at.Key("name"), *action.name, error);
+    }
+    case ActionVerb::Select:
+        return ReadNames(value, place, action.names, error);
+    case ActionVerb::Command:
+        return ReadInt32(value, place, action.id, error);
+    case ActionVerb::Drag:
+        return ReadHandleDrag(value, place, action.drag, error);
+    case ActionVerb::Undo:
+    case ActionVerb::Redo:
+        return ReadStepCount(value, place, action.id, error);
+    case ActionVerb::Save:
+        return ReadString(value, place, action.object, error) &&
+               (!action.object.empty() || error.Fail(place, "expected a file name"));
+    case ActionVerb::Reload:
+        return (value.is_boolean() && value.get<bool>()) || error.Fail(place, "expected true");
+    }
+    return false;
+}
+
+bool ReadAction(const Json& entry, const JsonPath& at, SceneAction& action, SceneError& error)
+{
+    action.at = at;
+    if (!ExpectObject(entry, at, error))
+        return false;
+    const VerbForm* form = FindVerb(entry);
+    if (!form)
+        return error.Fail(at, "unknown action: expected one member press, set, drop, create, "
+                              "select, command, drag, message, undo, redo, save or reload");
+    action.verb = form->verb;
+    std::vector<std::string_view> allowed = form->members;
+    allowed.push_back(form->key);
+    return CheckKeys(entry, at, allowed, error) && ReadMembers(entry, at, *form, action, error);
+}
+
+} // namespace
+
+bool ReadSceneActions(const Json& value, const JsonPath& at, std::vector<SceneAction>& actions,
+                      SceneError& error)
+{
+    Int32 count = 0;
+    if (!ReadArrayLength(value, at, count, error))
+        return false;
+    actions.resize(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (!ReadAction(value[i], at.Index(i), actions[i], error))
+            return false;
+    return true;
+}
