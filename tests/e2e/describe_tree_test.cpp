@@ -74,6 +74,9 @@ TEST_F(DescribeTreeTest, DescribeListsTheAttributeManagersElementsGroupByGroup)
     EXPECT_EQ(find(1200)["type"], "button");
     EXPECT_FALSE(find(1021).contains("max")) << "only the limits that are set";
     EXPECT_EQ(find(1160)["group"], 1159);
+    EXPECT_EQ(find(1160)["type"], "float") << "a slider";
+    EXPECT_EQ(find(1160)["unit"], 1718641524) << "percent";
+    EXPECT_EQ(find(1007)["enabled"], false) << "greyed out by the object: no group parent";
 }
 
 TEST_F(DescribeTreeTest, DescribeNeedsAnObjectNamedOnce)

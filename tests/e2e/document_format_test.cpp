@@ -161,6 +161,35 @@ TEST_F(DocumentFormatTest, ASavedDocumentsObjectsHoldExactlyTheirParams)
     EXPECT_EQ(fromSaved[1], nlohmann::json::parse(R"({"7": 1})"));
 }
 
+// The patch object answers message 13 by removing its one-shot hints and writing its version
+// text; without borders it builds nothing that would touch them.
+TEST_F(DocumentFormatTest, ObjectsGetTheLoadedMessageAfterASavedDocumentIsRead)
+{
+    const char* patch = R"([{"type": "corvella", "name": "P",
+                            "params": {"999": {"string": "old"}, "3500": {"float": 0.25}}}])";
+    struct Case
+    {
+        const char* label;
+        std::string scene;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"a plain scene", std::string(R"({"objects": )") + patch + "}", false},
+        {"a saved document", std::string(R"({"document": 1, "objects": )") + patch + "}", true},
+        {"a reload", std::string(R"({"objects": )") + patch + R"(, "actions": [{"reload": true}]})",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const RunnerOutput run = Run({WriteScene(c.scene).string(), "--params", "P"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json params = JsonLines(run.out).at(0);
+        EXPECT_EQ(params.contains("3500"), !c.loaded);
+        EXPECT_EQ(params["999"], c.loaded ? "Corvella 3.04.0" : "old");
+    }
+}
+
 TEST_F(DocumentFormatTest, MalformedDocumentsAreBadInputAtTheirPlace)
 {
     struct Case
