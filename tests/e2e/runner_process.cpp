@@ -53,10 +53,12 @@ RunnerOutput RunProgram(std::vector<std::string> command, const std::filesystem:
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    const std::filesystem::path outPath = dir / "stdout.txt";
-    const std::filesystem::path errPath = dir / "stderr.txt";
+    const std::filesystem::path outPath = std::filesystem::absolute(dir) / "stdout.txt";
+    const std::filesystem::path errPath = std::filesystem::absolute(dir) / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // What the program writes under a relative name stays in dir.
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

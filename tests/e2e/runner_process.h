@@ -14,11 +14,11 @@ struct RunnerOutput
     std::string err;
 };
 
-// Runs corvella-host with "--plugin <the built folder>" and then args, its stdout and stderr
-// kept in files of dir.
+// Runs corvella-host with "--plugin <the built folder>" and then args in dir as its working
+// directory, its stdout and stderr kept in files of dir.
 RunnerOutput RunRunner(const std::vector<std::string>& args, const std::filesystem::path& dir);
-// Runs the program command[0] with the arguments that follow, its stdout and stderr kept in
-// files of dir.
+// Runs the program command[0] with the arguments that follow in dir as its working directory,
+// its stdout and stderr kept in files of dir.
 RunnerOutput RunProgram(std::vector<std::string> command, const std::filesystem::path& dir);
 
 // The file's bytes; empty when it cannot be read.
