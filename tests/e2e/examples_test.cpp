@@ -1,6 +1,8 @@
 // Every scene in examples/, as a user runs it: the runner writes its meshes as OBJ, and they
 // pass the mesh validator. The scenes are found when the tests start, so that a new example
-// is covered without a change here.
+// is covered without a change here. Each runs in a scratch folder with an out/ folder, as
+// tools/run-example.sh runs it from the repository root with out/ beside examples/, so that
+// what an example saves goes there and not into the source tree.
 #include "obj_mesh.h"
 #include "runner_fixture.h"
 
@@ -41,6 +43,7 @@ class ExampleTest : public RunnerFixture, public ::testing::WithParamInterface<f
 
 TEST_P(ExampleTest, RunsAndWritesSoundMeshes)
 {
+    fs::create_directory(dir_ / "out");
     const fs::path objPath = dir_ / "example.obj";
     const RunnerOutput run = Run({GetParam().string(), "--obj", objPath.string()});
     ASSERT_EQ(run.status, 0) << run.err;
