@@ -10,16 +10,34 @@ std::atomic<Int64> g_live{0};
 std::atomic<Int64> g_failAt{0};
 } // namespace
 
-void* HostAllocClear(std::size_t size)
+namespace
+{
+
+// Counts the allocation; false when a test made it fail.
+Bool MayAllocate()
 {
     const Int64 n = ++g_allocations;
     const Int64 failAt = g_failAt.load();
-    if (failAt > 0 && n == failAt)
-        return nullptr;
-    void* block = std::calloc(1, size ? size : 1);
+    return !(failAt > 0 && n == failAt);
+}
+
+void* Counted(void* block)
+{
     if (block)
         ++g_live;
     return block;
+}
+
+} // namespace
+
+void* HostAllocClear(std::size_t size)
+{
+    return MayAllocate() ? Counted(std::calloc(1, size ? size : 1)) : nullptr;
+}
+
+void* HostAlloc(std::size_t size)
+{
+    return MayAllocate() ? Counted(std::malloc(size ? size : 1)) : nullptr;
 }
 
 void HostFree(void* block)

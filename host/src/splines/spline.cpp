@@ -225,10 +225,17 @@ SpanPosition LocateSpan(Float t, Int32 spanCount)
 
 } // namespace
 
-// A measured arc-length table of one segment, in one block: cumulative lengths at evenly
-// spaced natural parameters, and where the search for a uniform parameter starts.
+// A measured arc-length table of one segment: cumulative lengths at evenly spaced natural
+// parameters, and where the search for a uniform parameter starts. A measured table (or a
+// copy) holds its arrays in its own block; a table that shares them (as each measurement of a
+// segment whose table the evaluator remembers does) is a small block of its own that keeps a
+// reference to theirs. Tables never change once filled, so sharing them is safe (counted
+// without atomics: the host evaluates on one thread).
 struct LengthTable
 {
+    Int64 references = 1;
+    // The table whose block holds the arrays, referenced; null when they are in this block.
+    LengthTable* source = nullptr;
     Int32 segment = 0;
     Int64 samples = 0;
     // 1 / samples when that is exact (samples a power of two), else 0: a division by a power
@@ -261,16 +268,22 @@ struct SplineEvaluator
     SpanCubic* spans = nullptr;
     // The length table last measured from this state, so that measuring the same segment
     // again (as builds do, once to place points and once to report lengths, and again in
-    // every build while the spline stays as it is) copies it. Null before the first.
+    // every build while the spline stays as it is) shares its arrays. Null before the first.
     LengthTable* length = nullptr;
 };
 
 namespace
 {
 
+// Drops one reference to table, freeing it (and its reference to the arrays' block) with the
+// last.
 void FreeTable(LengthTable*& table)
 {
-    HostFree(table);
+    if (table && --table->references == 0)
+    {
+        FreeTable(table->source);
+        HostFree(table);
+    }
     table = nullptr;
 }
 
@@ -779,14 +792,13 @@ MeasureSpans(const SplineEvaluator& ev, Int32 segment, Int64 samples, Float* tab
     return MeasureCurve(SpanPoints(ev, segment), samples, table);
 }
 
-// A zeroed table of samples + 1 lengths (and the end mark) and samples buckets for segment,
-// or null.
+// A table of samples + 1 lengths (the first 0, then the end mark) and samples buckets for
+// segment, its arrays in its own block and left for the measurement or copy to fill; or null.
 LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
 {
     static_assert(sizeof(LengthTable) % alignof(Float) == 0);
-    void* block =
-        HostAllocClear(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 2) +
-                       sizeof(Int32) * static_cast<size_t>(samples));
+    void* block = HostAlloc(sizeof(LengthTable) + sizeof(Float) * static_cast<size_t>(samples + 2) +
+                            sizeof(Int32) * static_cast<size_t>(samples));
     if (!block)
         return nullptr;
     LengthTable* table = new (block) LengthTable();
@@ -795,12 +807,13 @@ LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
     if ((samples & (samples - 1)) == 0)
         table->inverse = 1.0 / static_cast<Float>(samples);
     table->lengths = reinterpret_cast<Float*>(table + 1);
+    table->lengths[0] = 0.0;
     table->lengths[samples + 1] = kInfinity;
     table->firsts = reinterpret_cast<Int32*>(table->lengths + samples + 2);
     return table;
 }
 
-// Copies what table holds into copy, a table of the same sample count.
+// Copies what table holds into copy, a table of the same sample count with arrays of its own.
 void CopyInto(LengthTable& copy, const LengthTable& table)
 {
     copy.segment = table.segment;
@@ -818,6 +831,18 @@ LengthTable* CopyLengthTable(const LengthTable& table)
     return copy;
 }
 
+// A table of its own that reads the arrays of table, or null.
+LengthTable* ShareLengthTable(LengthTable& table)
+{
+    LengthTable* share = NewObjClear<LengthTable>(table);
+    if (!share)
+        return nullptr;
+    share->references = 1;
+    share->source = table.source ? table.source : &table;
+    ++share->source->references;
+    return share;
+}
+
 // Fills the buckets' first samples in one walk along the lengths. The searches only start
 // there, so a bucket's first target need not be rounded as theirs are.
 void IndexTable(LengthTable& table)
@@ -833,11 +858,11 @@ void IndexTable(LengthTable& table)
     }
 }
 
-// Keeps a copy of table for the next measurement of its segment. Remembering is an
-// optimisation only: without memory for the copy, the next measurement measures.
+// Keeps a copy of table for the next measurements of its segment, which share it. Remembering
+// is an optimisation only: without memory for the copy, the next measurement measures.
 void RememberLengths(SplineEvaluator& ev, const LengthTable& table)
 {
-    if (ev.length && ev.length->samples == table.samples)
+    if (ev.length && ev.length->references == 1 && ev.length->samples == table.samples)
     {
         CopyInto(*ev.length, table);
         return;
@@ -879,14 +904,14 @@ Bool NeedsMoreSamples(const LengthTable& table, Int64 most)
     return false;
 }
 
-// The length table of segment, of spans spans: a copy of the one the evaluator remembers, or
-// else a measurement with as many samples as the curve needs, which the evaluator then
-// remembers. Null when no measurement is possible.
+// The length table of segment, of spans spans: one sharing the arrays of the table the
+// evaluator remembers, or else a measurement with as many samples as the curve needs, which
+// the evaluator then remembers. Null when no measurement is possible.
 LengthTable* SegmentLengths(const SplineObject& spline, SplineEvaluator* ev, Int32 segment,
                             Int64 spans)
 {
     if (ev && ev->length && ev->length->segment == segment)
-        return CopyLengthTable(*ev->length);
+        return ShareLengthTable(*ev->length);
     Int64 samples = FirstSampleCount(spans);
     if (samples > kMostSamples)
         return nullptr;

@@ -12,6 +12,9 @@
 // A zero-filled block of size bytes, or null when memory is short (or a test made this
 // allocation fail).
 void* HostAllocClear(std::size_t size);
+// A block of size bytes whose contents are undefined, for the host's own buffers that it fills
+// whole before reading; null like HostAllocClear, and counted with it.
+void* HostAlloc(std::size_t size);
 void HostFree(void* block);
 
 // Test hooks. FailAllocationAt(n) makes the n-th allocation from now on fail (1 = the next

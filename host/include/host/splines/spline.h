@@ -109,7 +109,7 @@ class SplineObject : public PointObject
 
 // Arc-length table of one spline segment, mapping length-proportional ("uniform")
 // parameters to natural ones. Measuring a segment whose table its spline (or a copy of the
-// same state) remembers copies that table instead of measuring again.
+// same state) remembers shares that table instead of measuring again.
 class SplineLengthData
 {
   public:
