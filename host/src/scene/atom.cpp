@@ -57,22 +57,6 @@ Bool C4DAtom::MessageImpl(Int32, void*)
     return true;
 }
 
-UInt64 C4DAtom::GetDirty(DIRTYFLAGS flags) const
-{
-    UInt64 sum = 0;
-    if (Has(flags, DIRTYFLAGS::MATRIX))
-        sum += dirtyMatrix_;
-    if (Has(flags, DIRTYFLAGS::DATA))
-        sum += dirtyData_;
-    if (Has(flags, DIRTYFLAGS::SELECT))
-        sum += dirtySelect_;
-    if (Has(flags, DIRTYFLAGS::CACHE))
-        sum += dirtyCache_;
-    if (Has(flags, DIRTYFLAGS::CHILDREN))
-        sum += dirtyChildren_;
-    return sum;
-}
-
 void C4DAtom::SetDirty(DIRTYFLAGS flags)
 {
     // Each change takes a fresh tick of one clock, so sums of counters never repeat.

@@ -14,22 +14,6 @@ namespace
 
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
-// One span as a cubic in its local parameter u in [0, 1]: p(u) = a + b u + c u^2 + d u^3.
-struct SpanCubic
-{
-    Vector a, b, c, d;
-};
-
-Vector PointOn(const SpanCubic& s, Float u)
-{
-    return s.a + (s.b + (s.c + s.d * u) * u) * u;
-}
-
-Vector DerivativeOn(const SpanCubic& s, Float u)
-{
-    return s.b + (s.c * 2.0 + s.d * (3.0 * u)) * u;
-}
-
 SpanCubic ConstantSpan(const Vector& p)
 {
     return {p, Vector(), Vector(), Vector()};
@@ -208,69 +192,7 @@ Int32 SpanCount(const SegmentPoints& seg)
     return seg.closed ? seg.count : seg.count - 1;
 }
 
-struct SpanPosition
-{
-    Int32 span = 0;
-    Float u = 0.0;
-};
-
-// The span and local parameter of natural parameter t; the spans share [0, 1] evenly.
-SpanPosition LocateSpan(Float t, Int32 spanCount)
-{
-    t = t > 0.0 ? std::min(t, 1.0) : 0.0; // also NaN; selects, so that loops of it vectorise
-    const Float x = t * spanCount;
-    const Int32 span = std::min(static_cast<Int32>(x), spanCount - 1);
-    return {span, x - span};
-}
-
 } // namespace
-
-// A measured arc-length table of one segment: cumulative lengths at evenly spaced natural
-// parameters, and where the search for a uniform parameter starts. A measured table (or a
-// copy) holds its arrays in its own block; a table that shares them (as each measurement of a
-// segment whose table the evaluator remembers does) is a small block of its own that keeps a
-// reference to theirs. Tables never change once filled, so sharing them is safe (counted
-// without atomics: the host evaluates on one thread).
-struct LengthTable
-{
-    Int64 references = 1;
-    // The table whose block holds the arrays, referenced; null when they are in this block.
-    LengthTable* source = nullptr;
-    Int32 segment = 0;
-    Int64 samples = 0;
-    // 1 / samples when that is exact (samples a power of two), else 0: a division by a power
-    // of two and the product with its inverse are the same number.
-    Float inverse = 0.0;
-    Float length = 0.0;
-    // samples + 1 lengths at natural parameters i / samples, and after them an infinite one
-    // that ends every search upward.
-    Float* lengths = nullptr;
-    // Per bucket b of uniform parameters from b / samples on: the first sample whose length
-    // lies above the bucket's first target length.
-    Int32* firsts = nullptr;
-};
-
-// Every span of every segment as a cubic, so that evaluating a point costs one span lookup
-// and one polynomial. Built from, and valid for, one state of the spline; copies of that
-// state share it (counted without atomics: the host evaluates on one thread).
-struct SplineEvaluator
-{
-    struct SpanRange
-    {
-        Int32 first;
-        Int32 count;
-    };
-
-    Int64 references = 1;
-    Int32 pointCount = 0;
-    Int32 segmentCount = 0;
-    SpanRange* ranges = nullptr; // one per segment record (one when there are no records)
-    SpanCubic* spans = nullptr;
-    // The length table last measured from this state, so that measuring the same segment
-    // again (as builds do, once to place points and once to report lengths, and again in
-    // every build while the spline stays as it is) shares its arrays. Null before the first.
-    LengthTable* length = nullptr;
-};
 
 namespace
 {
@@ -311,7 +233,6 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     SplineEvaluator* ev = NewObjClear<SplineEvaluator>();
     if (!ev)
         return nullptr;
-    ev->pointCount = spline.GetPointCount();
     ev->segmentCount = spline.GetSegmentCount();
 
     const Int32 records = SegmentRecordCount(spline);
@@ -348,36 +269,6 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     return ev;
 }
 
-// Whether ev, built when the data dirty count was builtAt, still describes the spline. The
-// type and closed setters mark the data dirty like every point edit, so the dirty count
-// and the array sizes (which say what the evaluator may index) are all there is to check.
-Bool EvaluatorMatches(const SplineEvaluator* ev, UInt64 builtAt, const SplineObject& spline)
-{
-    return ev && builtAt == spline.GetDirty(DIRTYFLAGS::DATA) &&
-           ev->pointCount == spline.GetPointCount() && ev->segmentCount == spline.GetSegmentCount();
-}
-
-// The spans of segment in ev; zero of them for a segment the spline does not have.
-Int32 EvaluatorSpanCount(const SplineEvaluator& ev, Int32 segment)
-{
-    if (segment < 0 || segment >= std::max<Int32>(1, ev.segmentCount))
-        return 0;
-    return ev.ranges[segment].count;
-}
-
-// Calls visit(span, u, spanCount) with the evaluator's span of segment holding natural
-// parameter t and t's place u in it, and answers its result; a segment with nothing to
-// evaluate answers zero.
-template <typename Visit>
-Vector VisitEvaluatedSpan(const SplineEvaluator& ev, Float t, Int32 segment, Visit visit)
-{
-    const Int32 spanCount = EvaluatorSpanCount(ev, segment);
-    if (spanCount == 0)
-        return Vector();
-    const SpanPosition at = LocateSpan(t, spanCount);
-    return visit(ev.spans[ev.ranges[segment].first + at.span], at.u, spanCount);
-}
-
 // The same without an evaluator: the span is built from points. Kept out of line, so that
 // evaluations with an evaluator carry nothing of it.
 template <typename Visit>
@@ -388,7 +279,7 @@ template <typename Visit>
     const Int32 spanCount = SpanCount(seg);
     if (spanCount == 0 || !points)
         return Vector();
-    const SpanPosition at = LocateSpan(t, spanCount);
+    const SpanPosition at = SpanPosition::Of(t, spanCount);
     const ControlPolygon poly = PolygonOf(seg, points, spline.GetTangentR());
     return visit(BuildSpan(spline.GetInterpolationType(), poly, at.span), at.u, spanCount);
 }
@@ -529,12 +420,12 @@ void SplineObject::ShareWithOrigin() const
     source->evaluatorDirty_ = origin.sourceDirty;
 }
 
-Vector SplineObject::GetSplinePoint(Float t, Int32 segment, const Vector* padr) const
+Vector SplineObject::SplinePointAnew(Float t, Int32 segment, const Vector* padr) const
 {
-    const auto point = [](const SpanCubic& span, Float u, Int32) { return PointOn(span, u); };
+    const auto point = [](const SpanCubic& span, Float u, Int32) { return span.PointAt(u); };
     if (!padr)
         if (const SplineEvaluator* ev = Evaluator())
-            return VisitEvaluatedSpan(*ev, t, segment, point);
+            return ev->VisitSpan(t, segment, point);
     return VisitBuiltSpan(*this, padr ? padr : GetPointR(), t, segment, point);
 }
 
@@ -542,9 +433,9 @@ Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const
 {
     // dp/dt = dp/du * du/dt, and every span covers 1 / spanCount of t.
     const auto tangent = [](const SpanCubic& span, Float u, Int32 spanCount)
-    { return DerivativeOn(span, u) * static_cast<Float>(spanCount); };
+    { return span.DerivativeAt(u) * static_cast<Float>(spanCount); };
     if (const SplineEvaluator* ev = Evaluator())
-        return VisitEvaluatedSpan(*ev, t, segment, tangent);
+        return ev->VisitSpan(t, segment, tangent);
     return VisitBuiltSpan(*this, GetPointR(), t, segment, tangent);
 }
 
@@ -636,7 +527,7 @@ struct ChordRun
     Float lengths[3 * kSamples];
 };
 
-// PointOn at u = at[i] - first for the count places at, all of them on span s (which
+// PointAt u = at[i] - first for the count places at, all of them on span s (which
 // starts at span place first).
 [[gnu::always_inline]] inline void EvaluateSpan(const SpanCubic s, Float first, const Float* at,
                                                 Int64 count, Float* x, Float* y, Float* z)
@@ -953,8 +844,7 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
     if (!spline)
         return false;
     SplineEvaluator* ev = spline->Evaluator();
-    const Int64 spans =
-        ev ? EvaluatorSpanCount(*ev, segment) : SpanCount(ResolveSegment(*spline, segment));
+    const Int64 spans = ev ? ev->SpanCount(segment) : SpanCount(ResolveSegment(*spline, segment));
     if (spans == 0)
         return false;
     table_ = SegmentLengths(*spline, ev, segment, spans);
@@ -962,35 +852,6 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
         return false;
     length_ = table_->length;
     return true;
-}
-
-Float SplineLengthData::UniformToNatural(Float t) const
-{
-    if (!(t > 0.0)) // also NaN
-        return 0.0;
-    if (t >= 1.0)
-        return 1.0;
-    if (!table_)
-        return t;
-    const Float* lengths = table_->lengths;
-    const Int64 samples = table_->samples;
-    const Float target = t * length_;
-    // The last sample whose cumulative length does not exceed the target, skipping
-    // zero-length runs to their end: the lengths rise, so it lies a few steps from where the
-    // target's bucket starts.
-    const Int64 bucket = std::min(static_cast<Int64>(t * static_cast<Float>(samples)), samples - 1);
-    // Mostly no step or one step up, taken without branching.
-    Int64 above = table_->firsts[bucket];
-    above += lengths[above] <= target;
-    while (lengths[above] <= target)
-        ++above;
-    while (above > 1 && lengths[above - 1] > target)
-        --above;
-    const Int64 i = std::min(above - 1, samples - 1);
-    const Float piece = lengths[i + 1] - lengths[i];
-    const Float fraction = piece > 0.0 ? std::clamp((target - lengths[i]) / piece, 0.0, 1.0) : 0.0;
-    const Float place = static_cast<Float>(i) + fraction;
-    return std::min(1.0, table_->inverse > 0.0 ? place * table_->inverse : place / samples);
 }
 
 Float SplineLengthData::NaturalToUniform(Float t) const

@@ -49,8 +49,18 @@ class C4DAtom
     // Delivers a message to the node's plug-in data (if any); answers its result, or true
     // for nodes without plug-in data.
     Bool Message(Int32 id, void* data = nullptr);
-    // A count that changes whenever any of the chosen kinds of change happened.
-    UInt64 GetDirty(DIRTYFLAGS flags) const;
+    // A count that changes whenever any of the chosen kinds of change happened. Inline, as
+    // spline evaluations check it on every call.
+    UInt64 GetDirty(DIRTYFLAGS flags) const
+    {
+        const auto has = [flags](DIRTYFLAGS bit)
+        { return (static_cast<UInt32>(flags) & static_cast<UInt32>(bit)) != 0; };
+        return (has(DIRTYFLAGS::MATRIX) ? dirtyMatrix_ : 0) +
+               (has(DIRTYFLAGS::DATA) ? dirtyData_ : 0) +
+               (has(DIRTYFLAGS::SELECT) ? dirtySelect_ : 0) +
+               (has(DIRTYFLAGS::CACHE) ? dirtyCache_ : 0) +
+               (has(DIRTYFLAGS::CHILDREN) ? dirtyChildren_ : 0);
+    }
     // Marks the chosen kinds of change.
     void SetDirty(DIRTYFLAGS flags);
     // A copy (for objects: with children and tags), or null when memory is short.

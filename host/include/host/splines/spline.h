@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/scene/object.h"
+#include "host/splines/spline_evaluator.h"
 
 // How the curve runs between control points. All but BSPLINE pass through every point; an
 // open BSPLINE still starts at the first and ends at the last point.
@@ -39,9 +40,6 @@ struct Segment
     Bool closed = false;
 };
 
-struct SplineEvaluator; // precomputed span coefficients, host internal
-struct LengthTable;     // a measured arc-length table, host internal
-
 class SplineObject : public PointObject
 {
   public:
@@ -65,7 +63,12 @@ class SplineObject : public PointObject
 
     // The point at natural parameter t (clamped to [0, 1]) of segment, in object space;
     // padr, when given, replaces the control points. A segment without points gives zero.
-    Vector GetSplinePoint(Float t, Int32 segment = 0, const Vector* padr = nullptr) const;
+    Vector GetSplinePoint(Float t, Int32 segment = 0, const Vector* padr = nullptr) const
+    {
+        if (!padr && EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
+            return evaluator_->Point(t, segment);
+        return SplinePointAnew(t, segment, padr);
+    }
     // The curve's derivative direction at t (not normalised).
     Vector GetSplineTangent(Float t, Int32 segment = 0) const;
 
@@ -81,6 +84,16 @@ class SplineObject : public PointObject
   private:
     friend class HostObjectFactory;
     friend class SplineLengthData;
+    // Whether ev, built when the data dirty count was builtAt, still describes spline. Point
+    // edits, resizes and the type and closed setters all mark the data dirty, with a tick of
+    // the clock no other change takes, so the count is all there is to check.
+    static Bool EvaluatorMatches(const SplineEvaluator* ev, UInt64 builtAt,
+                                 const SplineObject& spline)
+    {
+        return ev && builtAt == spline.GetDirty(DIRTYFLAGS::DATA);
+    }
+    // GetSplinePoint with given points, or after building the evaluator of the current ones.
+    Vector SplinePointAnew(Float t, Int32 segment, const Vector* padr) const;
     // The evaluator of the current points, rebuilt when the data dirty count moved; it also
     // remembers the last length table measured from them. A copy shares it with the spline
     // it was copied from, until either changes. Null when memory is short.
@@ -123,7 +136,14 @@ class SplineLengthData
     Bool Init(const SplineObject* spline, Int32 segment = 0, Int32 flags = 0);
     // The natural parameter at which the curve has covered the fraction t (clamped to
     // [0, 1]) of its length.
-    Float UniformToNatural(Float t) const;
+    Float UniformToNatural(Float t) const
+    {
+        if (!(t > 0.0)) // also NaN
+            return 0.0;
+        if (t >= 1.0)
+            return 1.0;
+        return table_ ? table_->Natural(t) : t;
+    }
     Float NaturalToUniform(Float t) const;
     Float GetLength() const { return length_; }
 

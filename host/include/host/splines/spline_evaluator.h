@@ -1,0 +1,130 @@
+// The precomputed forms of a spline that its evaluations read: every span as a cubic, and
+// measured arc-length tables. Host internal. They are defined in a header so that evaluating a
+// point or mapping a uniform parameter, which callers do thousands of times per build, inlines
+// into the caller.
+#pragma once
+
+#include "host/core/types.h"
+
+#include <algorithm>
+
+// One span as a cubic in its local parameter u in [0, 1]: p(u) = a + b u + c u^2 + d u^3.
+struct SpanCubic
+{
+    Vector a, b, c, d;
+
+    Vector PointAt(Float u) const { return a + (b + (c + d * u) * u) * u; }
+    Vector DerivativeAt(Float u) const { return b + (c * 2.0 + d * (3.0 * u)) * u; }
+};
+
+// Where natural parameter t lies among spanCount spans that share [0, 1] evenly: the span and
+// t's place u in it.
+struct SpanPosition
+{
+    Int32 span = 0;
+    Float u = 0.0;
+
+    static SpanPosition Of(Float t, Int32 spanCount)
+    {
+        t = t > 0.0 ? std::min(t, 1.0) : 0.0; // also NaN; selects, so that loops of it vectorise
+        const Float x = t * spanCount;
+        const Int32 span = std::min(static_cast<Int32>(x), spanCount - 1);
+        return {span, x - span};
+    }
+};
+
+// A measured arc-length table of one segment: cumulative lengths at evenly spaced natural
+// parameters, and where the search for a uniform parameter starts. A measured table (or a
+// copy) holds its arrays in its own block; a table that shares them (as each measurement of a
+// segment whose table the evaluator remembers does) is a small block of its own that keeps a
+// reference to theirs. Tables never change once filled, so sharing them is safe (counted
+// without atomics: the host evaluates on one thread).
+struct LengthTable
+{
+    Int64 references = 1;
+    // The table whose block holds the arrays, referenced; null when they are in this block.
+    LengthTable* source = nullptr;
+    Int32 segment = 0;
+    Int64 samples = 0;
+    // 1 / samples when that is exact (samples a power of two), else 0: a division by a power
+    // of two and the product with its inverse are the same number.
+    Float inverse = 0.0;
+    Float length = 0.0;
+    // samples + 1 lengths at natural parameters i / samples, and after them an infinite one
+    // that ends every search upward.
+    Float* lengths = nullptr;
+    // Per bucket b of uniform parameters from b / samples on: the first sample whose length
+    // lies above the bucket's first target length.
+    Int32* firsts = nullptr;
+
+    // The natural parameter at which the curve has covered the fraction t (in (0, 1)) of its
+    // length.
+    Float Natural(Float t) const
+    {
+        const Float target = t * length;
+        // The last sample whose cumulative length does not exceed the target, skipping
+        // zero-length runs to their end: the lengths rise, so it lies a few steps from where
+        // the target's bucket starts.
+        const Int64 bucket =
+            std::min(static_cast<Int64>(t * static_cast<Float>(samples)), samples - 1);
+        // Mostly no step or one step up, taken without branching.
+        Int64 above = firsts[bucket];
+        above += lengths[above] <= target;
+        while (lengths[above] <= target)
+            ++above;
+        while (above > 1 && lengths[above - 1] > target)
+            --above;
+        const Int64 i = std::min(above - 1, samples - 1);
+        const Float piece = lengths[i + 1] - lengths[i];
+        const Float fraction =
+            piece > 0.0 ? std::clamp((target - lengths[i]) / piece, 0.0, 1.0) : 0.0;
+        const Float place = static_cast<Float>(i) + fraction;
+        return std::min(1.0, inverse > 0.0 ? place * inverse : place / samples);
+    }
+};
+
+// Every span of every segment as a cubic, so that evaluating a point costs one span lookup
+// and one polynomial. Built from, and valid for, one state of the spline; copies of that
+// state share it (counted without atomics: the host evaluates on one thread).
+struct SplineEvaluator
+{
+    struct SpanRange
+    {
+        Int32 first;
+        Int32 count;
+    };
+
+    Int64 references = 1;
+    Int32 segmentCount = 0;
+    SpanRange* ranges = nullptr; // one per segment record (one when there are no records)
+    SpanCubic* spans = nullptr;
+    // The length table last measured from this state, so that measuring the same segment
+    // again (as builds do, once to place points and once to report lengths, and again in
+    // every build while the spline stays as it is) shares its arrays. Null before the first.
+    LengthTable* length = nullptr;
+
+    // The spans of segment; zero of them for a segment the spline does not have.
+    Int32 SpanCount(Int32 segment) const
+    {
+        if (segment < 0 || segment >= std::max<Int32>(1, segmentCount))
+            return 0;
+        return ranges[segment].count;
+    }
+
+    // visit(span, u, spanCount) with the span of segment holding natural parameter t and t's
+    // place u in it; a segment with nothing to evaluate answers zero.
+    template <typename Visit> Vector VisitSpan(Float t, Int32 segment, Visit visit) const
+    {
+        const Int32 spanCount = SpanCount(segment);
+        if (spanCount == 0)
+            return Vector();
+        const SpanPosition at = SpanPosition::Of(t, spanCount);
+        return visit(spans[ranges[segment].first + at.span], at.u, spanCount);
+    }
+
+    Vector Point(Float t, Int32 segment) const
+    {
+        return VisitSpan(t, segment,
+                         [](const SpanCubic& span, Float u, Int32) { return span.PointAt(u); });
+    }
+};
