@@ -86,36 +86,33 @@ struct SplineSampler
 
     Vector GlobalPoint(Float t) const { return GlobalSplinePoint(spline, length, mg, t); }
 
-    // The global points at the count (at most kCachedSamples) parameters t, as GlobalPoint
-    // gives them. Each step runs over all of them before the next, so that the host's
-    // evaluations of neighbouring samples, which do not depend on each other, overlap.
-    void GlobalPoints(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    // The points in the spline's object space at the count (at most kCachedSamples)
+    // parameters t, as GlobalPoint maps and evaluates them; the host's evaluations inline here.
+    void LocalPoints(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
     {
-        Float natural[kCachedSamples];
-        for (Int64 j = 0; j < count; ++j)
-            natural[j] = t[j];
-        for (Int64 j = 0; j < count; ++j)
-            if (!(t[j] >= 0.0 && t[j] <= 1.0)) // wrapping leaves these as they are
-                natural[j] = WrapUnitParameter(t[j]);
-        if (length)
-            for (Int64 j = 0; j < count; ++j)
-                natural[j] = length->UniformToNatural(natural[j]);
-        Float localX[kCachedSamples], localY[kCachedSamples], localZ[kCachedSamples];
+        // Locals, so that storing the points does not make the compiler read them again.
+        const SplineObject& curve = *spline;
+        const SplineLengthData* mapping = length;
         for (Int64 j = 0; j < count; ++j)
         {
-            const Vector p = spline->GetSplinePoint(natural[j], 0);
-            localX[j] = p.x;
-            localY[j] = p.y;
-            localZ[j] = p.z;
-        }
-        // mg * p, rounded as Matrix::operator* rounds it.
-        for (Int64 j = 0; j < count; ++j)
-        {
-            x[j] = mg.off.x + mg.v1.x * localX[j] + mg.v2.x * localY[j] + mg.v3.x * localZ[j];
-            y[j] = mg.off.y + mg.v1.y * localX[j] + mg.v2.y * localY[j] + mg.v3.y * localZ[j];
-            z[j] = mg.off.z + mg.v1.z * localX[j] + mg.v2.z * localY[j] + mg.v3.z * localZ[j];
+            Float natural = t[j];
+            if (!(natural >= 0.0 && natural <= 1.0)) // wrapping leaves the others as they are
+                natural = WrapUnitParameter(natural);
+            if (mapping)
+                natural = mapping->UniformToNatural(natural);
+            const Vector p = curve.GetSplinePoint(natural, 0);
+            x[j] = p.x;
+            y[j] = p.y;
+            z[j] = p.z;
         }
     }
+};
+
+// An axis-aligned box; an empty one has lo infinite and hi its negative.
+struct Box
+{
+    Vector lo{std::numeric_limits<Float>::infinity()};
+    Vector hi{-std::numeric_limits<Float>::infinity()};
 };
 
 // The first global points of one scan, with a bounding box per block of kBlockSamples, so
@@ -132,16 +129,72 @@ struct SampleCache
     Float z[kCachedSamples];
     Float loX[kBlocks], loY[kBlocks], loZ[kBlocks];
     Float hiX[kBlocks], hiY[kBlocks], hiZ[kBlocks];
+    Box whole; // around every block's box
     Int64 count = 0;
     Float next = 0.0; // the parameter after the last cached one
 
     Vector Point(Int64 j) const { return Vector(x[j], y[j], z[j]); }
     Int64 BlockCount() const { return (count + kBlockSamples - 1) / kBlockSamples; }
     Int64 BlockEnd(Int64 k) const { return std::min(count, (k + 1) * kBlockSamples); }
+    Box BlockBox(Int64 k) const { return {{loX[k], loY[k], loZ[k]}, {hiX[k], hiY[k], hiZ[k]}}; }
 };
 
-// The samples from the start of the scan, as many as the cache holds; boxes leave out
-// coordinates that are not a number, as no pair with such a point is ever closer.
+// The global points of the cached parameters: mg * p, rounded as Matrix::operator* rounds
+// it, many at a time.
+void TransformCache(const Matrix& mg, const Float* localX, const Float* localY, const Float* localZ,
+                    SampleCache& cache)
+{
+    for (Int64 j = 0; j < cache.count; ++j)
+    {
+        cache.x[j] = mg.off.x + mg.v1.x * localX[j] + mg.v2.x * localY[j] + mg.v3.x * localZ[j];
+        cache.y[j] = mg.off.y + mg.v1.y * localX[j] + mg.v2.y * localY[j] + mg.v3.y * localZ[j];
+        cache.z[j] = mg.off.z + mg.v1.z * localX[j] + mg.v2.z * localY[j] + mg.v3.z * localZ[j];
+    }
+}
+
+// lo and hi of values, leaving out those that are not a number. Inlined, so that the loop of
+// a whole block unrolls.
+[[gnu::always_inline]] inline void Bounds(const Float* values, Int64 count, Float& lo, Float& hi)
+{
+    lo = kInfinity;
+    hi = -kInfinity;
+    for (Int64 m = 0; m < count; ++m)
+    {
+        lo = std::min(lo, values[m]);
+        hi = std::max(hi, values[m]);
+    }
+}
+
+// The boxes of the cache's blocks and the box around them all; boxes leave out coordinates
+// that are not a number, as no pair with such a point is ever closer.
+void BoxBlocks(SampleCache& cache)
+{
+    cache.whole = {};
+    for (Int64 k = 0; k < cache.BlockCount(); ++k)
+    {
+        const Int64 first = k * SampleCache::kBlockSamples;
+        const Int64 count = cache.BlockEnd(k) - first;
+        const auto bound = [&](Int64 n)
+        {
+            Bounds(cache.x + first, n, cache.loX[k], cache.hiX[k]);
+            Bounds(cache.y + first, n, cache.loY[k], cache.hiY[k]);
+            Bounds(cache.z + first, n, cache.loZ[k], cache.hiZ[k]);
+        };
+        if (count == SampleCache::kBlockSamples)
+            bound(SampleCache::kBlockSamples);
+        else
+            bound(count);
+        const Box box = cache.BlockBox(k);
+        cache.whole.lo = {std::min(cache.whole.lo.x, box.lo.x),
+                          std::min(cache.whole.lo.y, box.lo.y),
+                          std::min(cache.whole.lo.z, box.lo.z)};
+        cache.whole.hi = {std::max(cache.whole.hi.x, box.hi.x),
+                          std::max(cache.whole.hi.y, box.hi.y),
+                          std::max(cache.whole.hi.z, box.hi.z)};
+    }
+}
+
+// The samples from the start of the scan, as many as the cache holds.
 void FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
 {
     cache.count = 0;
@@ -153,27 +206,10 @@ void FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache
         cache.count = j + 1;
     }
     cache.next = t;
-    sampler.GlobalPoints(cache.t, cache.count, cache.x, cache.y, cache.z);
-    for (Int64 k = 0; k < cache.BlockCount(); ++k)
-    {
-        Float loX = kInfinity, loY = kInfinity, loZ = kInfinity;
-        Float hiX = -kInfinity, hiY = -kInfinity, hiZ = -kInfinity;
-        for (Int64 j = k * SampleCache::kBlockSamples; j < cache.BlockEnd(k); ++j)
-        {
-            loX = std::min(loX, cache.x[j]);
-            loY = std::min(loY, cache.y[j]);
-            loZ = std::min(loZ, cache.z[j]);
-            hiX = std::max(hiX, cache.x[j]);
-            hiY = std::max(hiY, cache.y[j]);
-            hiZ = std::max(hiZ, cache.z[j]);
-        }
-        cache.loX[k] = loX;
-        cache.loY[k] = loY;
-        cache.loZ[k] = loZ;
-        cache.hiX[k] = hiX;
-        cache.hiY[k] = hiY;
-        cache.hiZ[k] = hiZ;
-    }
+    Float localX[kCachedSamples], localY[kCachedSamples], localZ[kCachedSamples];
+    sampler.LocalPoints(cache.t, cache.count, localX, localY, localZ);
+    TransformCache(sampler.mg, localX, localY, localZ, cache);
+    BoxBlocks(cache);
 }
 
 // The squared distance of a pair, rounded exactly as in the distance itself.
@@ -283,31 +319,44 @@ void ScanBlockPair(const SampleCache& a, Int64 ka, const SampleCache& b, Int64 k
         ScanPointAgainstBlock(a.Point(i), i, a.t[i], b, kb, best);
 }
 
-// The pairs of two scans held whole in caches. The block pair whose boxes lie closest goes
-// first, so that the bound is tight from the start and most block pairs are passed over.
+// The first of the count gaps that is smallest (gaps that are not a number never are).
+Int64 ClosestBlock(const Float* gaps, Int64 count)
+{
+    Int64 closest = 0;
+    for (Int64 k = 1; k < count; ++k)
+        if (gaps[k] < gaps[closest])
+            closest = k;
+    return closest;
+}
+
+// The pairs of two scans held whole in caches. A block of A whose box lies too far from the
+// box around all of B holds no pair that could beat the best, and otherwise a block of B too
+// far from its box holds none. The block of A closest to all of B, with the block of B
+// closest to it, goes first, so that the bound is tight from the start and most blocks are
+// passed over.
 void ScanCachedPairs(const SampleCache& a, const SampleCache& b, PassBest& best)
 {
-    Float gaps[SampleCache::kBlocks][SampleCache::kBlocks];
-    Int64 firstA = 0;
-    Int64 firstB = 0;
-    for (Int64 ka = 0; ka < a.BlockCount(); ++ka)
-    {
-        SquaredBoxGaps({a.loX[ka], a.loY[ka], a.loZ[ka]}, {a.hiX[ka], a.hiY[ka], a.hiZ[ka]}, b,
-                       gaps[ka]);
-        for (Int64 kb = 0; kb < b.BlockCount(); ++kb)
-            if (gaps[ka][kb] < gaps[firstA][firstB])
-            {
-                firstA = ka;
-                firstB = kb;
-            }
-    }
     if (a.count == 0 || b.count == 0)
         return;
+    Float gapsToB[SampleCache::kBlocks];
+    SquaredBoxGaps(b.whole.lo, b.whole.hi, a, gapsToB);
+    const Int64 firstA = ClosestBlock(gapsToB, a.BlockCount());
+    Float firstGaps[SampleCache::kBlocks];
+    SquaredBoxGaps(a.BlockBox(firstA).lo, a.BlockBox(firstA).hi, b, firstGaps);
+    const Int64 firstB = ClosestBlock(firstGaps, b.BlockCount());
     ScanBlockPair(a, firstA, b, firstB, best);
     for (Int64 ka = 0; ka < a.BlockCount(); ++ka)
+    {
+        if (gapsToB[ka] > best.Bound())
+            continue;
+        Float gaps[SampleCache::kBlocks];
+        if (ka != firstA)
+            SquaredBoxGaps(a.BlockBox(ka).lo, a.BlockBox(ka).hi, b, gaps);
+        const Float* gapsOfA = ka == firstA ? firstGaps : gaps;
         for (Int64 kb = 0; kb < b.BlockCount(); ++kb)
-            if (!(gaps[ka][kb] > best.Bound()) && (ka != firstA || kb != firstB))
+            if (!(gapsOfA[kb] > best.Bound()) && (ka != firstA || kb != firstB))
                 ScanBlockPair(a, ka, b, kb, best);
+    }
 }
 
 // The pairs of pa (A's sample i) with the cached samples of B. Blocks whose box is too far
