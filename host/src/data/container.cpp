@@ -3,22 +3,86 @@
 #include "host/scene/atom.h"
 #include "host/scene/object.h"
 
-#include <algorithm>
+#include <bit>
+
+namespace
+{
+
+// The slot an id's search starts at, in a table of mask + 1 (a power of two, below 2^32)
+// slots: Fibonacci hashing, whose top bits spread runs of neighbouring ids over the table.
+size_t HomeSlot(Int32 id, size_t mask)
+{
+    const UInt32 spread = static_cast<UInt32>(id) * 2654435769u;
+    return static_cast<size_t>(spread >> (32 - std::popcount(mask)));
+}
+
+} // namespace
+
+Int32 BaseContainer::Find(Int32 id) const
+{
+    if (slots_.empty())
+    {
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].first == id)
+                return static_cast<Int32>(i);
+        return -1;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = HomeSlot(id, mask);; s = (s + 1) & mask)
+    {
+        const Int32 slot = slots_[s];
+        if (slot == 0)
+            return -1;
+        if (entries_[static_cast<size_t>(slot - 1)].first == id)
+            return slot - 1;
+    }
+}
+
+void BaseContainer::IndexLastEntry()
+{
+    if (entries_.size() <= kSearchedEntries)
+        return;
+    if (slots_.size() < 2 * entries_.size())
+    {
+        IndexEntries();
+        return;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t s = HomeSlot(entries_.back().first, mask);
+    while (slots_[s] != 0)
+        s = (s + 1) & mask;
+    slots_[s] = static_cast<Int32>(entries_.size());
+}
+
+void BaseContainer::IndexEntries()
+{
+    slots_.clear();
+    if (entries_.size() <= kSearchedEntries)
+        return;
+    size_t size = 4 * kSearchedEntries;
+    while (size < 4 * entries_.size())
+        size *= 2;
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < entries_.size(); ++i)
+    {
+        size_t s = HomeSlot(entries_[i].first, mask);
+        while (slots_[s] != 0)
+            s = (s + 1) & mask;
+        slots_[s] = static_cast<Int32>(i + 1);
+    }
+}
 
 const GeData* BaseContainer::GetDataPointer(Int32 id) const
 {
-    for (const auto& [key, value] : entries_)
-        if (key == id)
-            return &value;
-    return nullptr;
+    const Int32 i = Find(id);
+    return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].second;
 }
 
 GeData* BaseContainer::GetDataPointerW(Int32 id)
 {
-    for (auto& [key, value] : entries_)
-        if (key == id)
-            return &value;
-    return nullptr;
+    const Int32 i = Find(id);
+    return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].second;
 }
 
 GeData BaseContainer::GetData(Int32 id) const
@@ -89,7 +153,10 @@ void BaseContainer::SetData(Int32 id, const GeData& v)
     if (GeData* d = GetDataPointerW(id))
         *d = v;
     else
+    {
         entries_.emplace_back(id, v);
+        IndexLastEntry();
+    }
 }
 
 void BaseContainer::SetData(Int32 id, GeData&& v)
@@ -97,16 +164,19 @@ void BaseContainer::SetData(Int32 id, GeData&& v)
     if (GeData* d = GetDataPointerW(id))
         *d = std::move(v);
     else
+    {
         entries_.emplace_back(id, std::move(v));
+        IndexLastEntry();
+    }
 }
 
 bool BaseContainer::RemoveData(Int32 id)
 {
-    const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [id](const auto& entry) { return entry.first == id; });
-    if (it == entries_.end())
+    const Int32 i = Find(id);
+    if (i < 0)
         return false;
-    entries_.erase(it);
+    entries_.erase(entries_.begin() + i);
+    IndexEntries();
     return true;
 }
 

@@ -1,5 +1,5 @@
 // BaseContainer: an ordered list of id -> value. Reads of an absent id answer the default
-// the caller gives.
+// the caller gives. Lookups by id take constant time, however many entries there are.
 #pragma once
 
 #include "host/data/gedata.h"
@@ -46,7 +46,11 @@ class BaseContainer
     void SetData(Int32 id, const GeData& v);
     void SetData(Int32 id, GeData&& v);
     bool RemoveData(Int32 id);
-    void FlushAll() { entries_.clear(); }
+    void FlushAll()
+    {
+        entries_.clear();
+        slots_.clear();
+    }
 
     // Reads the Float under id (default 0), raises it to min, lowers it to max, stores it.
     void ClampFloat(Int32 id, Float min, Float max);
@@ -62,6 +66,19 @@ class BaseContainer
     bool operator!=(const BaseContainer& b) const { return !(*this == b); }
 
   private:
+    // Containers of up to this many entries are searched entry by entry.
+    static constexpr size_t kSearchedEntries = 8;
+
+    // The index of id's entry, or -1.
+    Int32 Find(Int32 id) const;
+    // Makes room for and records the entry just appended.
+    void IndexLastEntry();
+    // Records every entry anew.
+    void IndexEntries();
+
     Int32 id_ = 0;
     std::vector<std::pair<Int32, GeData>> entries_;
+    // Beyond kSearchedEntries, where each id's entry lies: an open-addressing table (a power
+    // of two in size, at most half full) of entry index + 1, 0 marking a free slot.
+    std::vector<Int32> slots_;
 };
