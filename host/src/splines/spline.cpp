@@ -247,7 +247,8 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     for (Int32 s = 0; s < records; ++s)
     {
         seg = SegmentStartingAt(spline, s, seg.first + seg.count);
-        ev->ranges[s] = {totalSpans, SpanCount(seg)};
+        const Int32 count = SpanCount(seg);
+        ev->ranges[s] = {totalSpans, count, static_cast<Float>(count)};
         totalSpans += ev->ranges[s].count;
     }
 
@@ -695,6 +696,7 @@ LengthTable* AllocLengthTable(Int32 segment, Int64 samples)
     LengthTable* table = new (block) LengthTable();
     table->segment = segment;
     table->samples = samples;
+    table->sampleCount = static_cast<Float>(samples);
     if ((samples & (samples - 1)) == 0)
         table->inverse = 1.0 / static_cast<Float>(samples);
     table->lengths = reinterpret_cast<Float*>(table + 1);

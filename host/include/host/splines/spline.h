@@ -65,7 +65,7 @@ class SplineObject : public PointObject
     // padr, when given, replaces the control points. A segment without points gives zero.
     Vector GetSplinePoint(Float t, Int32 segment = 0, const Vector* padr = nullptr) const
     {
-        if (!padr && EvaluatorMatches(evaluator_, evaluatorDirty_, *this))
+        if (!padr && EvaluatorMatches(evaluator_, evaluatorDirty_, *this)) [[likely]]
             return evaluator_->Point(t, segment);
         return SplinePointAnew(t, segment, padr);
     }

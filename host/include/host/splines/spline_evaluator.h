@@ -24,12 +24,17 @@ struct SpanPosition
     Int32 span = 0;
     Float u = 0.0;
 
-    static SpanPosition Of(Float t, Int32 spanCount)
+    // spans is spanCount as a Float.
+    static SpanPosition Of(Float t, Int32 spanCount, Float spans)
     {
         t = t > 0.0 ? std::min(t, 1.0) : 0.0; // also NaN; selects, so that loops of it vectorise
-        const Float x = t * spanCount;
+        const Float x = t * spans;
         const Int32 span = std::min(static_cast<Int32>(x), spanCount - 1);
         return {span, x - span};
+    }
+    static SpanPosition Of(Float t, Int32 spanCount)
+    {
+        return Of(t, spanCount, static_cast<Float>(spanCount));
     }
 };
 
@@ -46,12 +51,13 @@ struct LengthTable
     LengthTable* source = nullptr;
     Int32 segment = 0;
     Int64 samples = 0;
-    // 1 / samples when that is exact (samples a power of two), else 0: a division by a power
-    // of two and the product with its inverse are the same number.
+    // samples as a Float, and 1 / samples when that is exact (samples a power of two), else
+    // 0: a division by a power of two and the product with its inverse are the same number.
+    Float sampleCount = 0.0;
     Float inverse = 0.0;
     Float length = 0.0;
-    // samples + 1 lengths at natural parameters i / samples, and after them an infinite one
-    // that ends every search upward.
+    // samples + 1 lengths at natural parameters i / samples, the first 0, and after them an
+    // infinite one that ends every search upward.
     Float* lengths = nullptr;
     // Per bucket b of uniform parameters from b / samples on: the first sample whose length
     // lies above the bucket's first target length.
@@ -64,22 +70,22 @@ struct LengthTable
         const Float target = t * length;
         // The last sample whose cumulative length does not exceed the target, skipping
         // zero-length runs to their end: the lengths rise, so it lies a few steps from where
-        // the target's bucket starts.
-        const Int64 bucket =
-            std::min(static_cast<Int64>(t * static_cast<Float>(samples)), samples - 1);
+        // the target's bucket starts. The first length, 0, never exceeds the target.
+        const Int64 bucket = std::min(static_cast<Int64>(t * sampleCount), samples - 1);
         // Mostly no step or one step up, taken without branching.
         Int64 above = firsts[bucket];
         above += lengths[above] <= target;
         while (lengths[above] <= target)
             ++above;
-        while (above > 1 && lengths[above - 1] > target)
+        while (lengths[above - 1] > target)
             --above;
         const Int64 i = std::min(above - 1, samples - 1);
         const Float piece = lengths[i + 1] - lengths[i];
-        const Float fraction =
-            piece > 0.0 ? std::clamp((target - lengths[i]) / piece, 0.0, 1.0) : 0.0;
+        // The target lies at or above lengths[i], so the fraction is never below 0; only past
+        // the last sample can it exceed 1.
+        const Float fraction = piece > 0.0 ? std::min((target - lengths[i]) / piece, 1.0) : 0.0;
         const Float place = static_cast<Float>(i) + fraction;
-        return std::min(1.0, inverse > 0.0 ? place * inverse : place / samples);
+        return std::min(1.0, inverse > 0.0 ? place * inverse : place / sampleCount);
     }
 };
 
@@ -92,6 +98,7 @@ struct SplineEvaluator
     {
         Int32 first;
         Int32 count;
+        Float spans; // count as a Float
     };
 
     Int64 references = 1;
@@ -118,8 +125,9 @@ struct SplineEvaluator
         const Int32 spanCount = SpanCount(segment);
         if (spanCount == 0)
             return Vector();
-        const SpanPosition at = SpanPosition::Of(t, spanCount);
-        return visit(spans[ranges[segment].first + at.span], at.u, spanCount);
+        const SpanRange& range = ranges[segment];
+        const SpanPosition at = SpanPosition::Of(t, spanCount, range.spans);
+        return visit(spans[range.first + at.span], at.u, spanCount);
     }
 
     Vector Point(Float t, Int32 segment) const
