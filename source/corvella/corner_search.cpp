@@ -88,7 +88,31 @@ struct SplineSampler
 
     // The points in the spline's object space at the count (at most kCachedSamples)
     // parameters t, as GlobalPoint maps and evaluates them; the host's evaluations inline here.
-    void LocalPoints(const Float* t, Int64 count, Float* x, Float* y, Float* z) const
+    [[gnu::always_inline]] void LocalPoints(const Float* t, Int64 count, Float* x, Float* y,
+                                            Float* z) const
+    {
+        // The parameters of a scan rise or fall, so when both ends lie in [0, 1] all do, and
+        // wrapping would leave every one as it is.
+        Float wrapped[kCachedSamples];
+        if (count > 0 && !(InUnit(t[0]) && InUnit(t[count - 1])))
+        {
+            for (Int64 j = 0; j < count; ++j)
+                wrapped[j] = WrapUnitParameter(t[j]);
+            t = wrapped;
+        }
+        if (length)
+            EvaluateAll<true>(t, count, x, y, z);
+        else
+            EvaluateAll<false>(t, count, x, y, z);
+    }
+
+  private:
+    static Bool InUnit(Float t) { return t >= 0.0 && t <= 1.0; }
+
+    // LocalPoints, its loop made once with and once without the length mapping.
+    template <Bool kMapped>
+    [[gnu::always_inline]] void EvaluateAll(const Float* t, Int64 count, Float* x, Float* y,
+                                            Float* z) const
     {
         // Locals, so that storing the points does not make the compiler read them again.
         const SplineObject& curve = *spline;
@@ -96,9 +120,7 @@ struct SplineSampler
         for (Int64 j = 0; j < count; ++j)
         {
             Float natural = t[j];
-            if (!(natural >= 0.0 && natural <= 1.0)) // wrapping leaves the others as they are
-                natural = WrapUnitParameter(natural);
-            if (mapping)
+            if constexpr (kMapped)
                 natural = mapping->UniformToNatural(natural);
             const Vector p = curve.GetSplinePoint(natural, 0);
             x[j] = p.x;
@@ -141,9 +163,11 @@ struct SampleCache
 
 // The global points of the cached parameters: mg * p, rounded as Matrix::operator* rounds
 // it, many at a time.
-void TransformCache(const Matrix& mg, const Float* localX, const Float* localY, const Float* localZ,
-                    SampleCache& cache)
+[[gnu::always_inline]] inline void TransformCache(const Matrix& matrix, const Float* localX,
+                                                  const Float* localY, const Float* localZ,
+                                                  SampleCache& cache)
 {
+    const Matrix mg = matrix; // a local, which storing the points cannot change
     for (Int64 j = 0; j < cache.count; ++j)
     {
         cache.x[j] = mg.off.x + mg.v1.x * localX[j] + mg.v2.x * localY[j] + mg.v3.x * localZ[j];
@@ -156,18 +180,21 @@ void TransformCache(const Matrix& mg, const Float* localX, const Float* localY, 
 // a whole block unrolls.
 [[gnu::always_inline]] inline void Bounds(const Float* values, Int64 count, Float& lo, Float& hi)
 {
-    lo = kInfinity;
-    hi = -kInfinity;
+    // Locals, which the loop cannot change by storing through lo and hi.
+    Float least = kInfinity;
+    Float most = -kInfinity;
     for (Int64 m = 0; m < count; ++m)
     {
-        lo = std::min(lo, values[m]);
-        hi = std::max(hi, values[m]);
+        least = std::min(least, values[m]);
+        most = std::max(most, values[m]);
     }
+    lo = least;
+    hi = most;
 }
 
 // The boxes of the cache's blocks and the box around them all; boxes leave out coordinates
 // that are not a number, as no pair with such a point is ever closer.
-void BoxBlocks(SampleCache& cache)
+[[gnu::always_inline]] inline void BoxBlocks(SampleCache& cache)
 {
     cache.whole = {};
     for (Int64 k = 0; k < cache.BlockCount(); ++k)
@@ -195,16 +222,15 @@ void BoxBlocks(SampleCache& cache)
 }
 
 // The samples from the start of the scan, as many as the cache holds.
-void FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
+__attribute__((target_clones("avx", "default"))) void
+FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
 {
-    cache.count = 0;
+    const Int64 most = std::min(scan.limit, kCachedSamples);
     Float t = scan.start;
-    for (Int64 j = 0; j < scan.limit && j < kCachedSamples && InScan(scan, t);
-         ++j, t += scan.stride)
-    {
-        cache.t[j] = t;
-        cache.count = j + 1;
-    }
+    Int64 count = 0;
+    for (; count < most && InScan(scan, t); ++count, t += scan.stride)
+        cache.t[count] = t;
+    cache.count = count;
     cache.next = t;
     Float localX[kCachedSamples], localY[kCachedSamples], localZ[kCachedSamples];
     sampler.LocalPoints(cache.t, cache.count, localX, localY, localZ);
