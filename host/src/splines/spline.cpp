@@ -3,6 +3,7 @@
 #include "host/memory/memory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -556,12 +557,17 @@ class SpanPoints
     [[gnu::always_inline]] void Evaluate(const Float* t, Int64 count, Float* x, Float* y,
                                          Float* z) const
     {
-        // Each parameter's place in units of spans, as LocateSpan computes it; parameters
-        // of lengths are never below 0, so only its clamp to 1 is left.
+        // Each parameter's place in units of spans, as SpanPosition computes it; parameters
+        // of lengths are numbers never below 0, so only its clamp to 1 is left. Rounding is
+        // monotonic, so clamping the product to spans gives the same number, and a select
+        // of the product runs packed.
         Float at[ChordRun::kSamples];
         const Float spans = static_cast<Float>(count_);
         for (Int64 m = 0; m < count; ++m)
-            at[m] = std::min(t[m], 1.0) * spans;
+        {
+            const Float place = t[m] * spans;
+            at[m] = place < spans ? place : spans;
+        }
         // Rising parameters visit the spans in runs, each a polynomial of fixed coefficients
         // that ends at the first parameter of the next span.
         const Int32 last = count_ - 1;
@@ -638,6 +644,7 @@ Float SquaredLength(Float x, Float y, Float z)
         const Float halves = first[m] + second[m];
         whole[m] = halves + (halves - whole[m]) / 3.0;
     }
+#pragma GCC unroll 4
     for (Int64 m = 0; m < count; ++m)
     {
         total += whole[m];
@@ -646,12 +653,23 @@ Float SquaredLength(Float x, Float y, Float z)
     return total;
 }
 
+// 0, 1, 2, ... as Floats: a sample's index is its run's first index plus one of these, the
+// same number as the sum's conversion, but converted without a conversion per sample.
+constexpr auto kRunPlaces = []
+{
+    std::array<Float, ChordRun::kSamples> places{};
+    for (size_t m = 0; m < places.size(); ++m)
+        places[m] = static_cast<Float>(m);
+    return places;
+}();
+
 // Fills table[1..samples] with the cumulative length at natural parameters i / samples of
 // the curve that points trace, and answers the total.
 template <typename Points>
 [[gnu::always_inline]] inline Float MeasureCurve(const Points& points, Int64 samples, Float* table)
 {
     const Float step = 1.0 / static_cast<Float>(samples);
+    const Float halfStep = 0.5 * step;
     ChordRun run;
     const Float zero = 0.0;
     points.Evaluate(&zero, 1, run.endX, run.endY, run.endZ);
@@ -659,10 +677,11 @@ template <typename Points>
     for (Int64 first = 1; first <= samples; first += ChordRun::kSamples)
     {
         const Int64 count = std::min(ChordRun::kSamples, samples - first + 1);
+        const Float firstPlace = static_cast<Float>(first);
         for (Int64 m = 0; m < count; ++m)
         {
-            const Float t = static_cast<Float>(first + m) * step;
-            run.midT[m] = t - 0.5 * step;
+            const Float t = (firstPlace + kRunPlaces[m]) * step;
+            run.midT[m] = t - halfStep;
             run.endT[m] = t;
         }
         points.Evaluate(run.midT, count, run.midX, run.midY, run.midZ);
@@ -745,7 +764,7 @@ void IndexTable(LengthTable& table)
     for (Int64 b = 0; b < table.samples; ++b)
     {
         const Float target = static_cast<Float>(b) * bucketLength;
-        while (above <= table.samples && table.lengths[above] <= target)
+        while (table.lengths[above] <= target) // the end mark stops it
             ++above;
         table.firsts[b] = static_cast<Int32>(above);
     }
