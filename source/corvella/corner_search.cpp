@@ -427,11 +427,14 @@ void ScanStreamedPairs(const SplineSampler& a, const SplineSampler& b, const Pas
 }
 
 // The closest pair of the pass closer than limit; ties keep the earlier pair in scan order.
-// Each sample is evaluated once.
+// Each sample is evaluated once, and none where no distance can lie below the limit (as after
+// a pass that found two touching points).
 PassResult ScanPass(const SplineSampler& a, const SplineSampler& b, const PassScans& scans,
                     Float limit, SampleCache& cacheA, SampleCache& cacheB)
 {
     PassBest best(limit);
+    if (!(limit > 0.0))
+        return best.Result();
     if (scans.a.limit <= kCachedSamples && scans.b.limit <= kCachedSamples)
     {
         FillCache(a, scans.a, cacheA);
