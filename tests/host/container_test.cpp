@@ -23,3 +23,37 @@ TEST(HostContainer, TypedReadsAnswerTheCallersDefaultForAbsentOrOtherTypes)
     bc.ClampFloat(5, 0.0, 1.0);
     EXPECT_EQ(bc.GetFloat(5), 1.0);
 }
+
+// Large containers find their entries through an index; it must follow every write, removal
+// and copy, and the storage order must stay the order of first writes.
+TEST(HostContainer, ManyEntriesKeepTheirValuesAndOrderThroughWritesRemovalsAndCopies)
+{
+    BaseContainer bc;
+    const Int32 count = 300;
+    const auto idOf = [](Int32 i) { return 1000 + 7 * i; };
+    for (Int32 i = 0; i < count; ++i)
+        bc.SetInt32(idOf(i), i);
+    for (Int32 i = 0; i < count; i += 3)
+        bc.SetFloat(idOf(i), 0.5 * i);
+    for (Int32 i = 1; i < count; i += 5)
+        EXPECT_TRUE(bc.RemoveData(idOf(i)));
+    bc.SetInt32(5, -1);
+    const BaseContainer copy = bc;
+    for (const BaseContainer* c : {static_cast<const BaseContainer*>(&bc), &copy})
+    {
+        Int32 index = 0;
+        for (Int32 i = 0; i < count; ++i)
+        {
+            const Bool removed = i % 5 == 1;
+            EXPECT_EQ(c->GetDataPointer(idOf(i)) == nullptr, removed) << i;
+            if (removed)
+                continue;
+            EXPECT_EQ(c->GetIndexId(index++), idOf(i));
+            EXPECT_EQ(c->GetFloat(idOf(i), -1.0), i % 3 == 0 ? 0.5 * i : Float(i));
+        }
+        EXPECT_EQ(c->GetIndexId(index), 5);
+        EXPECT_EQ(c->GetInt32(5), -1);
+        EXPECT_EQ(c->GetCount(), index + 1);
+        EXPECT_EQ(c->GetDataPointer(idOf(count)), nullptr);
+    }
+}
