@@ -68,24 +68,42 @@ struct LengthTable
     Float Natural(Float t) const
     {
         const Float target = t * length;
-        // The last sample whose cumulative length does not exceed the target, skipping
-        // zero-length runs to their end: the lengths rise, so it lies a few steps from where
-        // the target's bucket starts. The first length, 0, never exceeds the target.
         const Int64 bucket = std::min(static_cast<Int64>(t * sampleCount), samples - 1);
-        // Mostly no step or one step up, taken without branching.
-        Int64 above = firsts[bucket];
-        above += lengths[above] <= target;
+        const Int64 first = firsts[bucket];
+        // The sample that holds the target mostly begins just before or at the bucket's first
+        // sample: then the three lengths around that one, read at once, give it.
+        const Float before = lengths[first - 1];
+        const Float at = lengths[first];
+        const Float after = lengths[first + 1];
+        const Bool up = at <= target;
+        Int64 i = first - 1 + up;
+        Float low = up ? at : before;
+        Float high = up ? after : at;
+        if (!(before <= target && after > target && i < samples)) [[unlikely]]
+        {
+            i = Search(target, first);
+            low = lengths[i];
+            high = lengths[i + 1];
+        }
+        const Float piece = high - low;
+        // The target lies at or above lengths[i], so the fraction is never below 0; only past
+        // the last sample can it exceed 1.
+        const Float fraction = piece > 0.0 ? std::min((target - low) / piece, 1.0) : 0.0;
+        const Float place = static_cast<Float>(i) + fraction;
+        return std::min(1.0, inverse > 0.0 ? place * inverse : place / sampleCount);
+    }
+
+  private:
+    // The last sample whose cumulative length does not exceed target, skipping zero-length
+    // runs to their end, searched from above, a sample near it (the first length, 0, never
+    // exceeds the target); the last sample at most.
+    Int64 Search(Float target, Int64 above) const
+    {
         while (lengths[above] <= target)
             ++above;
         while (lengths[above - 1] > target)
             --above;
-        const Int64 i = std::min(above - 1, samples - 1);
-        const Float piece = lengths[i + 1] - lengths[i];
-        // The target lies at or above lengths[i], so the fraction is never below 0; only past
-        // the last sample can it exceed 1.
-        const Float fraction = piece > 0.0 ? std::min((target - lengths[i]) / piece, 1.0) : 0.0;
-        const Float place = static_cast<Float>(i) + fraction;
-        return std::min(1.0, inverse > 0.0 ? place * inverse : place / sampleCount);
+        return std::min(above - 1, samples - 1);
     }
 };
 
