@@ -86,43 +86,25 @@ struct SplineSampler
 
     Vector GlobalPoint(Float t) const { return GlobalSplinePoint(spline, length, mg, t); }
 
-    // The points in the spline's object space at the count (at most kCachedSamples)
-    // parameters t, as GlobalPoint maps and evaluates them; the host's evaluations inline here.
-    [[gnu::always_inline]] void LocalPoints(const Float* t, Int64 count, Float* x, Float* y,
-                                            Float* z) const
+    // The natural parameter of sample parameter t, as GlobalPoint maps it.
+    template <Bool kMapped> [[gnu::always_inline]] Float Natural(Float t) const
     {
-        // The parameters of a scan rise or fall, so when both ends lie in [0, 1] all do, and
-        // wrapping would leave every one as it is.
-        Float wrapped[kCachedSamples];
-        if (count > 0 && !(InUnit(t[0]) && InUnit(t[count - 1])))
-        {
-            for (Int64 j = 0; j < count; ++j)
-                wrapped[j] = WrapUnitParameter(t[j]);
-            t = wrapped;
-        }
-        if (length)
-            EvaluateAll<true>(t, count, x, y, z);
-        else
-            EvaluateAll<false>(t, count, x, y, z);
+        const Float unit = t >= 0.0 && t <= 1.0 ? t : WrapUnitParameter(t);
+        if constexpr (kMapped)
+            return length->UniformToNatural(unit);
+        return unit;
     }
 
-  private:
-    static Bool InUnit(Float t) { return t >= 0.0 && t <= 1.0; }
-
-    // LocalPoints, its loop made once with and once without the length mapping.
-    template <Bool kMapped>
-    [[gnu::always_inline]] void EvaluateAll(const Float* t, Int64 count, Float* x, Float* y,
+    // The points in the spline's object space at the count natural parameters, as
+    // GlobalPoint evaluates them; the host's evaluations inline here.
+    [[gnu::always_inline]] void LocalPoints(const Float* natural, Int64 count, Float* x, Float* y,
                                             Float* z) const
     {
-        // Locals, so that storing the points does not make the compiler read them again.
+        // A local, so that storing the points does not make the compiler read it again.
         const SplineObject& curve = *spline;
-        const SplineLengthData* mapping = length;
         for (Int64 j = 0; j < count; ++j)
         {
-            Float natural = t[j];
-            if constexpr (kMapped)
-                natural = mapping->UniformToNatural(natural);
-            const Vector p = curve.GetSplinePoint(natural, 0);
+            const Vector p = curve.GetSplinePoint(natural[j], 0);
             x[j] = p.x;
             y[j] = p.y;
             z[j] = p.z;
@@ -221,9 +203,13 @@ struct SampleCache
     }
 }
 
-// The samples from the start of the scan, as many as the cache holds.
-__attribute__((target_clones("avx", "default"))) void
-FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
+// The parameters from the start of the scan, as many as the cache holds, and their natural
+// parameters. One loop for both, so that the mappings overlap the running sum of the
+// parameters, which each step waits for.
+template <Bool kMapped>
+[[gnu::always_inline]] inline void ScanParameters(const SplineSampler& sampler,
+                                                  const SampleScan& scan, SampleCache& cache,
+                                                  Float* natural)
 {
     const Int64 most = std::min(scan.limit, kCachedSamples);
     Float t = scan.start;
@@ -232,8 +218,21 @@ FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cac
         cache.t[count] = t;
     cache.count = count;
     cache.next = t;
+    for (Int64 j = 0; j < count; ++j)
+        natural[j] = sampler.Natural<kMapped>(cache.t[j]);
+}
+
+// The samples from the start of the scan, as many as the cache holds.
+__attribute__((target_clones("avx", "default"))) void
+FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
+{
+    Float natural[kCachedSamples];
+    if (sampler.length)
+        ScanParameters<true>(sampler, scan, cache, natural);
+    else
+        ScanParameters<false>(sampler, scan, cache, natural);
     Float localX[kCachedSamples], localY[kCachedSamples], localZ[kCachedSamples];
-    sampler.LocalPoints(cache.t, cache.count, localX, localY, localZ);
+    sampler.LocalPoints(natural, cache.count, localX, localY, localZ);
     TransformCache(sampler.mg, localX, localY, localZ, cache);
     BoxBlocks(cache);
 }
