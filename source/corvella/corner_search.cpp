@@ -203,9 +203,8 @@ struct SampleCache
     }
 }
 
-// The parameters from the start of the scan, as many as the cache holds, and their natural
-// parameters. One loop for both, so that the mappings overlap the running sum of the
-// parameters, which each step waits for.
+// The parameters from the start of the scan, as many as the cache holds, and then their
+// natural parameters, in a loop of their own, whose samples do not wait for each other.
 template <Bool kMapped>
 [[gnu::always_inline]] inline void ScanParameters(const SplineSampler& sampler,
                                                   const SampleScan& scan, SampleCache& cache,
@@ -222,7 +221,9 @@ template <Bool kMapped>
         natural[j] = sampler.Natural<kMapped>(cache.t[j]);
 }
 
-// The samples from the start of the scan, as many as the cache holds.
+// The samples from the start of the scan, as many as the cache holds. Where the processor has
+// packed arithmetic it takes the transform and the boxes many at a time; without fused
+// multiply-adds every operation rounds as it does one at a time, so the points are the same.
 __attribute__((target_clones("avx", "default"))) void
 FillCache(const SplineSampler& sampler, const SampleScan& scan, SampleCache& cache)
 {
