@@ -10,10 +10,12 @@ namespace
 
 // The slot an id's search starts at, in a table of mask + 1 (a power of two, below 2^32)
 // slots: Fibonacci hashing, whose top bits spread runs of neighbouring ids over the table.
+// The table's bit count is mask's run of ones: counted from the bottom, which takes one
+// instruction on every processor, where a population count calls the library.
 size_t HomeSlot(Int32 id, size_t mask)
 {
     const UInt32 spread = static_cast<UInt32>(id) * 2654435769u;
-    return static_cast<size_t>(spread >> (32 - std::popcount(mask)));
+    return static_cast<size_t>(spread >> (32 - std::countr_one(mask)));
 }
 
 } // namespace
