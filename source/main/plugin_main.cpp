@@ -3,6 +3,7 @@
 #include "main/help_command.h"
 #include "main/patch_tool_settings.h"
 #include "main/plugin_start.h"
+#include "multipatch/multipatch.h"
 
 #include "host/host.h"
 
@@ -28,7 +29,7 @@ void RemoveLeftoverLibrary()
 // The registrations in their fixed order; the first refusal stops the rest.
 Bool RegisterPlugins()
 {
-    return RegisterCorvella() && RegisterHelpCommand();
+    return RegisterCorvella() && RegisterMultiPatch() && RegisterHelpCommand();
 }
 
 } // namespace

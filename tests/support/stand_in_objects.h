@@ -1,6 +1,6 @@
-// Object types that tests register themselves, and the object types that later parts of the
-// plug-in register (MultiPatch, SplineCage), registered here as plain objects so tests can
-// build scenes with them.
+// Object types that tests register themselves, and the object type that a later part of the
+// plug-in registers (SplineCage), registered here as a plain object so tests can build scenes
+// with it.
 #pragma once
 
 #include "host/host.h"

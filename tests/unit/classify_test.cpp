@@ -1,6 +1,5 @@
 // The kinds of guide objects and the MultiPatch parent of a patch.
 #include "plugin_folder.h"
-#include "stand_in_objects.h"
 
 #include "corvella/classify.h"
 #include "main/plugin_ids.h"
@@ -15,7 +14,6 @@ class ClassifyTest : public ::testing::Test
   protected:
     TestPluginFolder folder;
     LoadedPlugin plugin{folder.AsFilename()};
-    StandInObjects standIns{ID_MULTIPATCH_OBJECT};
     BaseDocument doc;
 
     BaseObject* Add(Int32 type, BaseObject* parent = nullptr)

@@ -1,7 +1,6 @@
 // Which of the patch object's parameters apply to the patch as it is.
 #include "patch_scene.h"
 #include "spline_through.h"
-#include "stand_in_objects.h"
 
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
@@ -135,7 +134,6 @@ TEST_F(PatchEnablingTest, RowsOfTheBorderCountSubdivisionsSpacingAndSplit)
 
 TEST_F(PatchEnablingTest, GroupSubdivisionsOnlyUnderAMultiPatch)
 {
-    const StandInObjects standIns{ID_MULTIPATCH_OBJECT};
     SetBorderCount(4);
     EXPECT_FALSE(Enabled(PATCH_USE_GROUP_SUBDIV));
     AddParent(Onull);

@@ -25,7 +25,7 @@ class HelpCommandTest : public ::testing::Test
 
     TestPluginFolder folder;
     LoadedPlugin plugin{folder.AsFilename()};
-    StandInObjects standIns{ID_MULTIPATCH_OBJECT, ID_SPLINECAGE_OBJECT};
+    StandInObjects standIns{ID_SPLINECAGE_OBJECT};
     BaseDocument doc;
 };
 

@@ -26,7 +26,7 @@ constexpr Int32 kFirstAcceptedStart = 2023000;
 #endif
 
 // The registrations in their fixed order, as far as the plug-ins exist.
-const Int32 kRegistrationOrder[] = {ID_CORVELLA_OBJECT, ID_HELP_COMMAND};
+const Int32 kRegistrationOrder[] = {ID_CORVELLA_OBJECT, ID_MULTIPATCH_OBJECT, ID_HELP_COMMAND};
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
 {
@@ -135,6 +135,12 @@ TEST(PluginStart, RegistersEveryPluginAndWritesTheDefaults)
     EXPECT_EQ(patch->info, 12);
     EXPECT_EQ(patch->descriptionName, String("Ocorvella"));
     EXPECT_TRUE(patch->hasIcon);
+    const PluginEntry* group = FindPlugin(ID_MULTIPATCH_OBJECT);
+    EXPECT_EQ(group->name, String("#$4 MultiPatch"));
+    EXPECT_EQ(group->info, 12);
+    EXPECT_EQ(group->disklevel, 0);
+    EXPECT_EQ(group->descriptionName, String("Omultipatch"));
+    EXPECT_TRUE(group->hasIcon);
     const PluginEntry* help = FindPlugin(ID_HELP_COMMAND);
     EXPECT_EQ(help->name, String("Corvella Help"));
     EXPECT_EQ(help->help, String("Corvella Help"));
@@ -193,10 +199,12 @@ TEST(PluginStart, AMissingIconLeavesTheRegistrationWithoutIcon)
 {
     TestPluginFolder folder;
     std::filesystem::remove(folder.Path() / "res" / "icon_corvella.tif");
+    std::filesystem::remove(folder.Path() / "res" / "icon_multipatch.tif");
     folder.WriteFile("res/icon_help.tif", "not a tiff");
     LoadedPlugin plugin(folder.AsFilename());
     ASSERT_EQ(plugin.startAnswer, 1);
     EXPECT_FALSE(FindPlugin(ID_CORVELLA_OBJECT)->hasIcon);
+    EXPECT_FALSE(FindPlugin(ID_MULTIPATCH_OBJECT)->hasIcon);
     EXPECT_FALSE(FindPlugin(ID_HELP_COMMAND)->hasIcon);
 }
 

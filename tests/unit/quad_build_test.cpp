@@ -1,7 +1,6 @@
 // The four-border build of a patch object.
 #include "mesh_validator.h"
 #include "patch_scene.h"
-#include "stand_in_objects.h"
 
 #include "corvella/corvella_ids.h"
 #include "corvella/quad_build.h"
@@ -94,7 +93,6 @@ TEST_F(QuadBuildTest, OneByOneIsASingleQuadBetweenTheCorners)
 
 TEST_F(QuadBuildTest, MultiPatchParentScalesTheSubdivisionsByItsRoundedFactor)
 {
-    const StandInObjects standIns{ID_MULTIPATCH_OBJECT};
     BaseObject* group = AddParent(ID_MULTIPATCH_OBJECT);
     ASSERT_NE(group, nullptr);
     const struct

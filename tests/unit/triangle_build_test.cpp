@@ -1,6 +1,5 @@
 // The three-border build of a patch object.
 #include "patch_scene.h"
-#include "stand_in_objects.h"
 
 #include "corvella/corvella_ids.h"
 #include "corvella/triangle_build.h"
@@ -156,7 +155,6 @@ TEST_F(TriangleBuildTest, ThreeQuadUvsMeetAtTheMiddleOfTheSquare)
 
 TEST_F(TriangleBuildTest, MultiPatchFactorRoundsWithoutTheNudge)
 {
-    const StandInObjects standIns{ID_MULTIPATCH_OBJECT};
     BaseObject* group = AddParent(ID_MULTIPATCH_OBJECT);
     ASSERT_NE(group, nullptr);
     const struct

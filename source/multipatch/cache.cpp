@@ -1,0 +1,6 @@
+#include "multipatch/multipatch.h"
+
+BaseObject* MultiPatch::GetVirtualObjects(BaseObject*, HierarchyHelp*)
+{
+    return nullptr;
+}
