@@ -16,3 +16,103 @@ TEST(HostLinks, ResolveOnlyInTheTargetsDocumentWhileItLives)
     BaseObject::Free(target);
     EXPECT_EQ(bc.GetObjectLink(1001, &doc), nullptr);
 }
+
+TEST(HostLinks, HoldTheObjectItselfNotAnEqualOne)
+{
+    BaseDocument doc;
+    BaseObject* target = BaseObject::Alloc(Onull);
+    target->SetName("twin");
+    doc.InsertObject(target, nullptr, nullptr);
+    auto* twin = static_cast<BaseObject*>(target->GetClone(COPYFLAGS_NONE));
+    doc.InsertObject(twin, nullptr, nullptr);
+    BaseContainer bc;
+    bc.SetLink(1001, target);
+    EXPECT_EQ(bc.GetObjectLink(1001, &doc), target);
+    BaseObject::Free(target);
+    EXPECT_EQ(bc.GetObjectLink(1001, &doc), nullptr) << "not the copy of the same name";
+}
+
+namespace
+{
+
+// Objects of one type with a name, a container entry, a bit, a child and a tag each.
+struct CopyPair
+{
+    BaseObject* source = BaseObject::Alloc(Onull);
+    BaseObject* dest = BaseObject::Alloc(Onull);
+    CopyPair()
+    {
+        source->SetName("source");
+        source->GetDataInstance()->SetFloat(7, 1.5);
+        source->SetBit(1);
+        BaseObject::Alloc(Onull)->InsertUnder(source);
+        source->MakeTag(Tphong);
+        dest->SetName("dest");
+        dest->GetDataInstance()->SetInt32(8, 3);
+        dest->SetBit(2);
+        BaseObject* child = BaseObject::Alloc(Onull);
+        child->SetName("own child");
+        child->InsertUnder(dest);
+        dest->MakeVariableTag(Tuvw, 2);
+    }
+    ~CopyPair()
+    {
+        BaseObject::Free(source);
+        BaseObject::Free(dest);
+    }
+};
+
+constexpr Int32 kSettingsOnly = COPYFLAGS_NO_HIERARCHY | COPYFLAGS_NO_BITS | COPYFLAGS_NO_BRANCHES;
+
+} // namespace
+
+TEST(HostCopyTo, CopiesNameAndContainerAndLeavesChildrenTagsAndBits)
+{
+    ASSERT_EQ(kSettingsOnly, 148);
+    CopyPair pair;
+    const UInt64 dirty = pair.dest->GetDirty(DIRTYFLAGS::DATA);
+    ASSERT_TRUE(pair.source->CopyTo(pair.dest, kSettingsOnly));
+    EXPECT_EQ(pair.dest->GetName(), String("source"));
+    EXPECT_EQ(pair.dest->GetDataInstance()->GetFloat(7), 1.5);
+    EXPECT_EQ(pair.dest->GetDataInstance()->GetData(8).GetType(), DA_NIL)
+        << "the container as a whole";
+    ASSERT_NE(pair.dest->GetDown(), nullptr);
+    EXPECT_EQ(pair.dest->GetDown()->GetName(), String("own child"));
+    EXPECT_EQ(pair.dest->GetDown()->GetNext(), nullptr);
+    EXPECT_NE(pair.dest->GetTag(Tuvw), nullptr);
+    EXPECT_EQ(pair.dest->GetTag(Tphong), nullptr);
+    EXPECT_TRUE(pair.dest->GetBit(2));
+    EXPECT_FALSE(pair.dest->GetBit(1));
+    EXPECT_NE(pair.dest->GetDirty(DIRTYFLAGS::DATA), dirty);
+
+    CopyPair withBits;
+    ASSERT_TRUE(
+        withBits.source->CopyTo(withBits.dest, COPYFLAGS_NO_HIERARCHY | COPYFLAGS_NO_BRANCHES));
+    EXPECT_TRUE(withBits.dest->GetBit(1));
+    EXPECT_FALSE(withBits.dest->GetBit(2));
+}
+
+TEST(HostCopyTo, RefusesOtherTypesItselfAndCopiesWithHierarchyOrBranches)
+{
+    CopyPair pair;
+    BaseObject* mesh = PolygonObject::Alloc(0, 0);
+    struct Case
+    {
+        const char* name;
+        C4DAtom* dest;
+        Int32 flags;
+    } const cases[] = {
+        {"another type", mesh, kSettingsOnly},
+        {"itself", pair.source, kSettingsOnly},
+        {"no target", nullptr, kSettingsOnly},
+        {"with the hierarchy", pair.dest, COPYFLAGS_NO_BITS | COPYFLAGS_NO_BRANCHES},
+        {"with the branches", pair.dest, COPYFLAGS_NO_BITS | COPYFLAGS_NO_HIERARCHY},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(pair.source->CopyTo(c.dest, c.flags));
+    }
+    EXPECT_EQ(pair.dest->GetName(), String("dest"));
+    BaseObject::Free(mesh);
+}

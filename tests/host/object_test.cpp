@@ -20,3 +20,37 @@ TEST(HostObjects, ChildMatricesComposeAndClonesKeepTheTree)
     BaseObject::Free(copy);
     BaseObject::Free(parent);
 }
+
+TEST(HostObjects, RadIsTheHalfExtentOfThePointsOrOfTheCache)
+{
+    PolygonObject* mesh = PolygonObject::Alloc(3, 0);
+    mesh->GetPointW()[0] = Vector(-1, 2, 0);
+    mesh->GetPointW()[1] = Vector(3, 2, 1);
+    mesh->GetPointW()[2] = Vector(0, -2, 0);
+    EXPECT_EQ(mesh->GetRad(), Vector(2, 2, 0.5));
+
+    SplineObject* spline = SplineObject::Alloc(1, SPLINETYPE::LINEAR);
+    spline->GetPointW()[0] = Vector(5, 5, 5);
+    EXPECT_EQ(spline->GetRad(), Vector()) << "one point";
+    BaseObject* empty = PolygonObject::Alloc(0, 0);
+    EXPECT_EQ(empty->GetRad(), Vector());
+
+    BaseObject* holder = BaseObject::Alloc(Onull);
+    EXPECT_EQ(holder->GetRad(), Vector());
+    holder->SetCache(mesh);
+    EXPECT_EQ(holder->GetRad(), Vector(2, 2, 0.5));
+    BaseObject::Free(holder);
+    BaseObject* s = spline;
+    BaseObject::Free(s);
+    BaseObject::Free(empty);
+}
+
+TEST(HostObjects, EveryObjectAnswersAnInterpolationType)
+{
+    BaseObject* null = BaseObject::Alloc(Onull);
+    EXPECT_EQ(null->GetInterpolationType(), SPLINETYPE::LINEAR);
+    BaseObject* spline = SplineObject::Alloc(2, SPLINETYPE::AKIMA);
+    EXPECT_EQ(spline->GetInterpolationType(), SPLINETYPE::AKIMA) << "through the object";
+    BaseObject::Free(spline);
+    BaseObject::Free(null);
+}

@@ -12,6 +12,7 @@
 #include "host/evaluation/evaluation.h"
 #include "host/gui/console.h"
 #include "host/gui/gui.h"
+#include "host/gui/message_dialog.h"
 #include "host/io/files.h"
 #include "host/memory/memory.h"
 #include "host/mesh/modeling.h"

@@ -250,6 +250,27 @@ Bool BaseList2D::SetParameter(const DescID& id, const GeData& value, Int32)
     return true;
 }
 
+Bool C4DAtom::CopyTo(C4DAtom*, Int32) const
+{
+    return false;
+}
+
+Bool BaseList2D::CopyTo(C4DAtom* dest, Int32 flags) const
+{
+    constexpr Int32 kKept = COPYFLAGS_NO_HIERARCHY | COPYFLAGS_NO_BRANCHES;
+    auto* target = dynamic_cast<BaseList2D*>(dest);
+    if (!target || target == this || target->GetType() != GetType() || (flags & kKept) != kKept)
+        return false;
+    const Int32 bits = target->bits_;
+    CopyBaseTo(target);
+    if (flags & COPYFLAGS_NO_BITS)
+        target->bits_ = bits;
+    target->SetDirty(DIRTYFLAGS::DATA);
+    if (!nodeData_ || !target->nodeData_)
+        return true;
+    return nodeData_->CopyTo(target->nodeData_, this, target, flags);
+}
+
 void BaseList2D::CopyBaseTo(BaseList2D* dest) const
 {
     dest->name_ = name_;

@@ -300,6 +300,11 @@ SplineObject* BaseObject::GetRealSpline()
     return cache_->GetType() == Ospline ? static_cast<SplineObject*>(cache_) : nullptr;
 }
 
+Vector BaseObject::GetRad() const
+{
+    return cache_ ? cache_->GetRad() : Vector();
+}
+
 void BaseObject::SetCache(BaseObject* cache)
 {
     if (cache_ != cache)
@@ -333,6 +338,20 @@ Bool PointObject::ResizePoints(Int32 count)
     pointCount_ = count;
     SetDirty(DIRTYFLAGS::DATA);
     return true;
+}
+
+Vector PointObject::GetRad() const
+{
+    if (pointCount_ == 0)
+        return Vector();
+    Vector low = points_[0], high = points_[0];
+    for (Int32 i = 1; i < pointCount_; ++i)
+    {
+        const Vector& p = points_[i];
+        low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    return (high - low) * 0.5;
 }
 
 Int32 PointObject::GetTagDataCount(Int32 type) const

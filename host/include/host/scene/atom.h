@@ -29,6 +29,10 @@ constexpr DIRTYFLAGS operator|(DIRTYFLAGS a, DIRTYFLAGS b)
 enum : Int32
 {
     COPYFLAGS_NONE = 0,
+    // CopyTo: the copy leaves the target's children, its bits and its tags as they are.
+    COPYFLAGS_NO_HIERARCHY = 4,
+    COPYFLAGS_NO_BITS = 16,
+    COPYFLAGS_NO_BRANCHES = 128,
     DESCFLAGS_SET_NONE = 0,
     DESCFLAGS_GET_NONE = 0,
 };
@@ -65,6 +69,12 @@ class C4DAtom
     void SetDirty(DIRTYFLAGS flags);
     // A copy (for objects: with children and tags), or null when memory is short.
     virtual C4DAtom* GetClone(Int32 flags) const = 0;
+    // Copies this node's settings onto dest, a node of the same type, as flags say: nodes of
+    // a list copy their name, container and plug-in members, and their bits unless
+    // COPYFLAGS_NO_BITS. This host copies no hierarchy and no branches: flags must hold
+    // COPYFLAGS_NO_HIERARCHY and COPYFLAGS_NO_BRANCHES. False otherwise, for another type,
+    // for dest being this node, or when the plug-in's copy fails; dest is marked changed.
+    virtual Bool CopyTo(C4DAtom* dest, Int32 flags) const;
 
     // Parameter access by description id; the first level names the container entry.
     virtual Bool GetParameter(const DescID& id, GeData& out, Int32 flags = 0) const;
@@ -162,6 +172,7 @@ class BaseList2D : public GeListNode
 
     Bool GetParameter(const DescID& id, GeData& out, Int32 flags = 0) const override;
     Bool SetParameter(const DescID& id, const GeData& value, Int32 flags = 0) override;
+    Bool CopyTo(C4DAtom* dest, Int32 flags) const override;
 
   protected:
     explicit BaseList2D(Int32 type);

@@ -46,6 +46,17 @@ enum : Int32
     DOCUMENT_STORE_SAVE = 1004,
 };
 
+// How a spline's curve runs between control points. All but BSPLINE pass through every
+// point; an open BSPLINE still starts at the first and ends at the last point.
+enum class SPLINETYPE : Int32
+{
+    LINEAR = 0,  // straight spans
+    CUBIC = 1,   // Catmull-Rom
+    AKIMA = 2,   // Akima, which does not overshoot near sudden changes of direction
+    BSPLINE = 3, // uniform cubic B-spline, approximating
+    BEZIER = 4,  // point i, its vr, point i + 1's vl, point i + 1; zero tangents: a polyline
+};
+
 struct ObjectColorProperties
 {
     Int32 usecolor = 0; // 0 off, 1 automatic, 2 always
@@ -151,6 +162,13 @@ class BaseObject : public BaseList2D
     // The spline form of a spline-capable object: the spline itself, or a generator's
     // spline cache; null otherwise.
     virtual SplineObject* GetRealSpline();
+    // A spline's interpolation; any other object answers LINEAR, so that callers holding a
+    // link may ask without knowing what it is.
+    virtual SPLINETYPE GetInterpolationType() const { return SPLINETYPE::LINEAR; }
+    // The half extents (x, y, z) of the object's bounding box around its centre, in its own
+    // space: of the points of a point object, of the cache of a generator that has one, zero
+    // otherwise.
+    virtual Vector GetRad() const;
 
     // The object the last cache build produced, or null.
     BaseObject* GetCache() const { return cache_; }
@@ -218,6 +236,7 @@ class PointObject : public BaseObject
     const Vector* GetPointR() const { return points_; }
     Vector* GetPointW() { return points_; }
     Int32 GetTagDataCount(Int32 type) const override;
+    Vector GetRad() const override;
 
   protected:
     explicit PointObject(Int32 type) : BaseObject(type) {}

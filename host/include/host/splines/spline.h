@@ -9,17 +9,6 @@
 #include "host/scene/object.h"
 #include "host/splines/spline_evaluator.h"
 
-// How the curve runs between control points. All but BSPLINE pass through every point; an
-// open BSPLINE still starts at the first and ends at the last point.
-enum class SPLINETYPE : Int32
-{
-    LINEAR = 0,  // straight spans
-    CUBIC = 1,   // Catmull-Rom
-    AKIMA = 2,   // Akima, which does not overshoot near sudden changes of direction
-    BSPLINE = 3, // uniform cubic B-spline, approximating
-    BEZIER = 4,  // point i, its vr, point i + 1's vl, point i + 1; zero tangents: a polyline
-};
-
 enum : Int32
 {
     SPLINEOBJECT_TYPE = 1000,   // Int32, a SPLINETYPE
@@ -47,7 +36,7 @@ class SplineObject : public PointObject
     // A spline with pointCount zero points of that type (one segment, open), or null.
     static SplineObject* Alloc(Int32 pointCount, SPLINETYPE type);
 
-    SPLINETYPE GetInterpolationType() const;
+    SPLINETYPE GetInterpolationType() const override;
     void SetInterpolationType(SPLINETYPE type);
     Bool IsClosed() const;
     void SetClosed(Bool closed);
