@@ -12,6 +12,20 @@ class MultiPatch : public ObjectData
     static NodeData* Alloc();
     // Writes the initial parameter values and forgets the links' dirty counts. Always true.
     Bool Init(GeListNode* node) override;
+    // The messages the object reacts to; every other message is ignored. 13 (a document was read):
+    // rewrites the version text. 18 (data: the DescriptionCommand): buttons 1030 and 1031 set or
+    // clear the group subdivision switch of every direct child patch, after an undo step of the
+    // object, inside a document only. 20 (a parameter was set): keeps the chamfer within 0 and 0.99
+    // times the cap size, clears untriangulate under triangulate and the other region actions of a
+    // deleting cut group, keeps each seam's start 0.01 below its end, and marks the direct child
+    // patches changed when the subdivision factor changed. 22 (created from the menu; data: the
+    // document): a Phong tag with a 60 degree limit, the selected patches (but one holding the
+    // object) as the first children in selection order and, when anything was selected, the
+    // settings (not the name) of the document's first MultiPatch when that is another one. 26
+    // (data: the DescriptionCheckDragAndDrop): a cut link accepts a closed spline
+    // (GetSplineFromLink) and sets its group's projection plane across the spline's least extent.
+    // Messages 18, 22 and 26 without data do nothing. Always true.
+    Bool Message(GeListNode* node, Int32 type, void* data) override;
     // Draws nothing: DRAWRESULT_SKIP in every pass.
     Int32 Draw(BaseObject* op, Int32 drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
     // The cache: the merged mesh of the children, or null without one.
