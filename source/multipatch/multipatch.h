@@ -26,6 +26,12 @@ class MultiPatch : public ObjectData
     // (GetSplineFromLink) and sets its group's projection plane across the spline's least extent.
     // Messages 18, 22 and 26 without data do nothing. Always true.
     Bool Message(GeListNode* node, Int32 type, void* data) override;
+    // The registered description with a checkbox per hole of the last build and, for each
+    // recorded seam whose border child is in the active document, its checkbox and its start
+    // and end sliders (stepped by the seam's welded length). False when the description cannot
+    // be loaded (flags are then unchanged) or an entry is refused; the entries added before
+    // stay.
+    Bool GetDDescription(GeListNode* node, Description* description, Int32& flags) override;
     // Draws nothing: DRAWRESULT_SKIP in every pass.
     Int32 Draw(BaseObject* op, Int32 drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
     // The cache: the merged mesh of the children, or null without one.

@@ -37,11 +37,11 @@ enum : Int32
     DESC_STEP = 9,
     DESC_ANIMATE = 10,
     DESC_UNIT = 12,
+    DESC_DEFAULT = 16,
     DESC_CUSTOMGUI = 21,
     DESC_HIDE = 26,
     DESC_SCALEH = 30,
     DESC_DTYPE = 40, // Int32: the element's data type (DTYPE_* or a custom type id)
-    DESC_DEFAULT = 41,
 };
 
 // A parameter description: the elements shown for an object, each with its settings.
