@@ -32,6 +32,12 @@ class MultiPatch : public ObjectData
     // be loaded (flags are then unchanged) or an entry is refused; the entries added before
     // stay.
     Bool GetDDescription(GeListNode* node, Description* description, Int32& flags) override;
+    // Whether the element (first level of id) applies: the tolerances to their switches, the
+    // cap settings to the cap mode, the seam bevel to seam mode 3, and a cut group's settings
+    // to its link in the active document (the samples to an interpolated spline, each offset to
+    // its switch). Every other element is enabled.
+    Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, Int32 flags,
+                      const BaseContainer* itemdesc) override;
     // Draws nothing: DRAWRESULT_SKIP in every pass.
     Int32 Draw(BaseObject* op, Int32 drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
     // The cache: the merged mesh of the children, or null without one.
