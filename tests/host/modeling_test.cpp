@@ -1,4 +1,5 @@
-// Modelling commands: dispatch by command id to the registered handler.
+// Modelling commands: dispatch by command id to the registered or the host's own handler,
+// and the log of requests.
 #include "host/host.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,53 @@ TEST_F(ModelingCommandTest, FailsForUnknownCommandsMissingObjectsAndTheCommandsO
     ModelingCommandData cd;
     cd.op = object;
     EXPECT_FALSE(SendModelingCommand(kTestCommand, cd)) << "a removed command is unknown";
+}
+
+TEST_F(ModelingCommandTest, LogsEveryRequestWithItsModeAndAContainerCopy)
+{
+    HostClearModelingCommandLog();
+    BaseContainer settings;
+    settings.SetFloat(kShiftKey, 1.0);
+    ModelingCommandData withSettings;
+    withSettings.op = object;
+    withSettings.bc = &settings;
+    withSettings.mode = MODELINGCOMMANDMODE::POLYGONSELECTION;
+    SendModelingCommand(kTestCommand, withSettings);
+    settings.SetFloat(kShiftKey, 7.0);
+    ModelingCommandData bare;
+    SendModelingCommand(kTestCommand + 1, bare);
+
+    const std::vector<ModelingCommandRecord> log = HostModelingCommandLog();
+    ASSERT_EQ(log.size(), 2u) << "unknown commands and requests without object count too";
+    EXPECT_EQ(log[0].command, kTestCommand);
+    EXPECT_EQ(log[0].mode, MODELINGCOMMANDMODE::POLYGONSELECTION);
+    EXPECT_TRUE(log[0].hasSettings);
+    EXPECT_EQ(log[0].settings.GetFloat(kShiftKey), 1.0) << "the container as it was sent";
+    EXPECT_EQ(log[1].command, kTestCommand + 1);
+    EXPECT_FALSE(log[1].hasSettings);
+    HostClearModelingCommandLog();
+    EXPECT_TRUE(HostModelingCommandLog().empty());
+}
+
+TEST_F(ModelingCommandTest, ARegisteredCommandStandsInForTheHostsOwnUntilRemoved)
+{
+    constexpr Int32 kOptimize = 227;
+    PolygonObject* mesh = static_cast<PolygonObject*>(object);
+    BaseContainer settings;
+    settings.SetFloat(kShiftKey, 1.0);
+    settings.SetBool(2077, true); // merge points: both points lie at the origin
+    ModelingCommandData cd;
+    cd.op = object;
+    cd.bc = &settings;
+
+    HostRegisterModelingCommand(kOptimize, ShiftPoints);
+    EXPECT_TRUE(SendModelingCommand(kOptimize, cd));
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(mesh->GetPointCount(), 2);
+    AtomArray::Free(cd.result);
+
+    HostRegisterModelingCommand(kOptimize, nullptr);
+    EXPECT_TRUE(SendModelingCommand(kOptimize, cd));
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(mesh->GetPointCount(), 1) << "the host's optimize merged them";
 }

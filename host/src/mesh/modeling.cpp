@@ -1,15 +1,31 @@
 #include "host/mesh/modeling.h"
 
+#include "host/mesh/optimize.h"
+
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
 
+// The host's own commands.
+ModelingCommandHandler HostCommand(Int32 command)
+{
+    switch (command)
+    {
+    case MCOMMAND_OPTIMIZE:
+        return RunOptimizeCommand;
+    default:
+        return nullptr;
+    }
+}
+
 struct CommandTable
 {
     std::mutex mutex;
-    std::unordered_map<Int32, ModelingCommandHandler> handlers;
+    std::unordered_map<Int32, ModelingCommandHandler> handlers; // registered over the host's
+    std::vector<ModelingCommandRecord> log;
 };
 
 CommandTable& Commands()
@@ -18,19 +34,27 @@ CommandTable& Commands()
     return *table;
 }
 
-ModelingCommandHandler FindHandler(Int32 command)
+// Logs the request and finds its handler.
+ModelingCommandHandler Request(Int32 command, const ModelingCommandData& data)
 {
+    ModelingCommandRecord record;
+    record.command = command;
+    record.mode = data.mode;
+    record.hasSettings = data.bc != nullptr;
+    if (data.bc)
+        record.settings = *data.bc;
     CommandTable& table = Commands();
     std::lock_guard<std::mutex> lock(table.mutex);
+    table.log.push_back(std::move(record));
     const auto it = table.handlers.find(command);
-    return it == table.handlers.end() ? nullptr : it->second;
+    return it == table.handlers.end() ? HostCommand(command) : it->second;
 }
 
 } // namespace
 
 Bool SendModelingCommand(Int32 command, ModelingCommandData& data)
 {
-    const ModelingCommandHandler handler = FindHandler(command);
+    const ModelingCommandHandler handler = Request(command, data);
     if (!handler || !data.op)
         return false;
     return handler(data);
@@ -44,4 +68,18 @@ void HostRegisterModelingCommand(Int32 id, ModelingCommandHandler handler)
         table.handlers[id] = handler;
     else
         table.handlers.erase(id);
+}
+
+std::vector<ModelingCommandRecord> HostModelingCommandLog()
+{
+    CommandTable& table = Commands();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.log;
+}
+
+void HostClearModelingCommandLog()
+{
+    CommandTable& table = Commands();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.log.clear();
 }

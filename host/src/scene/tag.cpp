@@ -3,7 +3,9 @@
 #include "host/memory/memory.h"
 #include "host/scene/object.h"
 
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -108,4 +110,11 @@ Bool VariableTag::CopyTagTo(BaseTag* dest) const
     target->data_ = data;
     target->count_ = count_;
     return true;
+}
+
+void VariableTag::ExchangeRecordsWith(VariableTag& other)
+{
+    assert(other.GetType() == GetType());
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
 }

@@ -1,8 +1,10 @@
 // Modelling commands: operations the host runs on an object in place (optimize, bevel, ...),
-// each found by its command id in a table of handlers.
+// each found by its command id in a table of handlers, and the log of every request.
 #pragma once
 
 #include "host/scene/document.h"
+
+#include <vector>
 
 enum class MODELINGCOMMANDMODE : Int32
 {
@@ -38,8 +40,22 @@ struct ModelingCommandData
 using ModelingCommandHandler = Bool (*)(ModelingCommandData& data);
 
 // Runs command on data; false for an unregistered command, a record without object, or the
-// command's own failure.
+// command's own failure. Every request is logged first.
 Bool SendModelingCommand(Int32 command, ModelingCommandData& data);
 
-// Host: sets the handler of command id, replacing any earlier one; null removes it.
+// Host: sets the handler of command id in place of any earlier one (a command of the host's
+// own included); null removes it, and the host's own command, if any, answers again.
 void HostRegisterModelingCommand(Int32 id, ModelingCommandHandler handler);
+
+// One request as SendModelingCommand received it.
+struct ModelingCommandRecord
+{
+    Int32 command = 0;
+    MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::ALL;
+    Bool hasSettings = false; // whether a container came with it
+    BaseContainer settings;   // a copy of that container
+};
+
+// Host (tests): the requests since the last clear, in order.
+std::vector<ModelingCommandRecord> HostModelingCommandLog();
+void HostClearModelingCommandLog();

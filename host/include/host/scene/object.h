@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/scene/atom.h"
+#include "host/scene/base_select.h"
 #include "host/scene/tag.h"
 
 class AliasTrans;
@@ -264,6 +265,15 @@ class PolygonObject : public PointObject
     // Resizes both arrays; false when memory is short (the object is then unchanged).
     Bool ResizeObject(Int32 pointCount, Int32 polygonCount);
     Int32 GetTagDataCount(Int32 type) const override;
+    // The polygon selection and the edge selection (edge 4 x polygon + side; a triangle's
+    // c-to-a side is side 3). Copied with the object; a resize keeps them.
+    BaseSelect* GetPolygonS() { return &polygonSelection_; }
+    const BaseSelect* GetPolygonS() const { return &polygonSelection_; }
+    BaseSelect* GetEdgeS() { return &edgeSelection_; }
+    const BaseSelect* GetEdgeS() const { return &edgeSelection_; }
+    // Host internal (modelling commands): exchanges the points, polygons and selections with
+    // other's, so that geometry prepared aside takes effect at once. Both are marked changed.
+    void ExchangeMeshWith(PolygonObject& other);
 
   protected:
     PolygonObject() : PointObject(Opolygon) {}
@@ -274,4 +284,6 @@ class PolygonObject : public PointObject
     friend class HostObjectFactory;
     CPolygon* polygons_ = nullptr;
     Int32 polygonCount_ = 0;
+    BaseSelect polygonSelection_;
+    BaseSelect edgeSelection_;
 };

@@ -65,6 +65,9 @@ class VariableTag : public BaseTag
     const void* GetDataAddressR() const { return data_; }
     // Bytes per record for the type (UVW: one UVWStruct).
     static Int32 RecordSize(Int32 type);
+    // Host internal (modelling commands): exchanges the records with other's, a tag of the
+    // same type, so that records prepared aside take effect at once.
+    void ExchangeRecordsWith(VariableTag& other);
 
   protected:
     explicit VariableTag(Int32 type) : BaseTag(type) {}

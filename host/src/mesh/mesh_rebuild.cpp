@@ -1,0 +1,53 @@
+#include "mesh_rebuild.h"
+
+#include <cassert>
+
+MeshRebuild::~MeshRebuild()
+{
+    BaseTag* tag = freshUvws_;
+    BaseTag::Free(tag);
+    BaseObject* mesh = fresh_;
+    BaseObject::Free(mesh);
+}
+
+VariableTag* MeshRebuild::UvwTag() const
+{
+    return static_cast<VariableTag*>(op_.GetTag(Tuvw));
+}
+
+Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount)
+{
+    assert(!fresh_);
+    fresh_ = PolygonObject::Alloc(pointCount, polygonCount);
+    if (!fresh_)
+        return false;
+    if (!UvwTag())
+        return true;
+    freshUvws_ = VariableTag::Alloc(Tuvw, polygonCount);
+    return freshUvws_ != nullptr;
+}
+
+UVWStruct* MeshRebuild::Uvws()
+{
+    return freshUvws_ ? static_cast<UVWStruct*>(freshUvws_->GetDataAddressW()) : nullptr;
+}
+
+const UVWStruct* MeshRebuild::OldUvws() const
+{
+    const VariableTag* tag = UvwTag();
+    return tag ? static_cast<const UVWStruct*>(tag->GetDataAddressR()) : nullptr;
+}
+
+Int32 MeshRebuild::OldUvwCount() const
+{
+    const VariableTag* tag = UvwTag();
+    return tag ? tag->GetDataCount() : 0;
+}
+
+void MeshRebuild::Commit()
+{
+    assert(fresh_);
+    op_.ExchangeMeshWith(*fresh_);
+    if (VariableTag* tag = UvwTag())
+        tag->ExchangeRecordsWith(*freshUvws_);
+}

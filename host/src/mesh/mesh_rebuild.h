@@ -1,0 +1,41 @@
+// A polygon object's new geometry, prepared aside and put in place at once: a modelling
+// command that runs out of memory half way leaves the object as it was.
+#pragma once
+
+#include "host/scene/object.h"
+
+class MeshRebuild
+{
+  public:
+    // New geometry for op: its UVW tag (the first, when it has one) gets one record per
+    // polygon, prepared along with the points, polygons and selections.
+    explicit MeshRebuild(PolygonObject& op) : op_(op) {}
+    ~MeshRebuild();
+    MeshRebuild(const MeshRebuild&) = delete;
+    MeshRebuild& operator=(const MeshRebuild&) = delete;
+
+    // Room for the new counts, all zero. False when memory is short.
+    Bool Reserve(Int32 pointCount, Int32 polygonCount);
+
+    // The arrays to fill (after Reserve). Uvws is null when op has no UVW tag.
+    Vector* Points() { return fresh_->GetPointW(); }
+    CPolygon* Polygons() { return fresh_->GetPolygonW(); }
+    UVWStruct* Uvws();
+    // The new selections, empty after Reserve.
+    BaseSelect* PolygonSelection() { return fresh_->GetPolygonS(); }
+    BaseSelect* EdgeSelection() { return fresh_->GetEdgeS(); }
+
+    // op's UVW records before the change, with their count (null and 0 without a tag).
+    const UVWStruct* OldUvws() const;
+    Int32 OldUvwCount() const;
+
+    // Gives op the prepared geometry and records; allocates nothing.
+    void Commit();
+
+  private:
+    VariableTag* UvwTag() const;
+
+    PolygonObject& op_;
+    PolygonObject* fresh_ = nullptr;
+    VariableTag* freshUvws_ = nullptr;
+};

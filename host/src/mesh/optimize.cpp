@@ -1,0 +1,368 @@
+#include "host/mesh/optimize.h"
+
+#include "host/memory/memory.h"
+#include "mesh_rebuild.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+struct Settings
+{
+    Float tolerance = 0.0;
+    Bool points = false;
+    Bool polygons = false;
+    Bool unusedPoints = false;
+};
+
+Settings ReadSettings(const BaseContainer* bc)
+{
+    Settings s;
+    if (!bc)
+        return s;
+    const Float tolerance = bc->GetFloat(MDATA_OPTIMIZE_TOLERANCE);
+    s.tolerance = tolerance > 0.0 ? tolerance : 0.0;
+    s.points = bc->GetBool(MDATA_OPTIMIZE_POINTS);
+    s.polygons = bc->GetBool(MDATA_OPTIMIZE_POLYGONS);
+    s.unusedPoints = bc->GetBool(MDATA_OPTIMIZE_UNUSEDPOINTS);
+    return s;
+}
+
+// Host blocks that free themselves.
+template <typename T> struct Block
+{
+    explicit Block(Int64 count)
+        : data(count > 0 ? NewMemClear<T>(count) : nullptr), ok(count <= 0 || data)
+    {
+    }
+    ~Block() { DeleteMem(data); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    T* data;
+    Bool ok;
+};
+
+// The cell of a space grid, three integer coordinates.
+struct CellKey
+{
+    Int64 x, y, z;
+    bool operator==(const CellKey& b) const { return x == b.x && y == b.y && z == b.z; }
+};
+
+// Kept points by grid cell: an open-addressed table of cells, each holding its points in
+// rising index order as a chain through next.
+class PointGrid
+{
+  public:
+    explicit PointGrid(Int32 pointCount)
+        : capacity_(Capacity(pointCount)), slots_(capacity_), next_(pointCount)
+    {
+    }
+    Bool Ready() const { return slots_.ok && next_.ok; }
+
+    // The first point of the cell, or -1; then Next, -1 after the last.
+    Int32 First(const CellKey& key) const
+    {
+        const Slot& slot = slots_.data[Find(key)];
+        return slot.used ? slot.head : -1;
+    }
+    Int32 Next(Int32 point) const { return next_.data[point]; }
+
+    // Appends point, higher than every point added so far, to its cell.
+    void Add(const CellKey& key, Int32 point)
+    {
+        Slot& slot = slots_.data[Find(key)];
+        next_.data[point] = -1;
+        if (slot.used)
+            next_.data[slot.tail] = point;
+        else
+            slot = Slot{key, point, point, true};
+        slot.tail = point;
+    }
+
+  private:
+    struct Slot
+    {
+        CellKey key;
+        Int32 head, tail;
+        Bool used;
+    };
+
+    // A power of two of at least twice the points, so that probes stay short.
+    static Int64 Capacity(Int32 pointCount)
+    {
+        Int64 capacity = 16;
+        while (capacity < 2 * static_cast<Int64>(pointCount))
+            capacity *= 2;
+        return capacity;
+    }
+
+    static UInt64 Hash(const CellKey& key)
+    {
+        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
+        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
+        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
+        return h ^ (h >> 31);
+    }
+
+    // The slot of key, or the empty slot where it would go.
+    Int64 Find(const CellKey& key) const
+    {
+        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
+        UInt64 i = Hash(key) & mask;
+        while (slots_.data[i].used && !(slots_.data[i].key == key))
+            i = (i + 1) & mask;
+        return static_cast<Int64>(i);
+    }
+
+    Int64 capacity_;
+    Block<Slot> slots_;
+    Block<Int32> next_;
+};
+
+// Cell coordinates stay well inside Int64, so that a neighbour (+1, -1) never overflows.
+constexpr Float kCellLimit = 4.0e18;
+
+Int64 CellCoordinate(Float value, Float cellSize)
+{
+    const Float c = std::floor(value / cellSize);
+    if (!(c > -kCellLimit))
+        return static_cast<Int64>(-kCellLimit);
+    if (!(c < kCellLimit))
+        return static_cast<Int64>(kCellLimit);
+    return static_cast<Int64>(c);
+}
+
+// Exact coordinates as a key (for tolerance 0); -0 and 0 are one value.
+Int64 ExactCoordinate(Float value)
+{
+    const Float normal = value + 0.0;
+    Int64 bits;
+    std::memcpy(&bits, &normal, sizeof(bits));
+    return bits;
+}
+
+Bool Within(const Vector& p, const Vector& q, Float tolerance)
+{
+    const Vector d = p - q;
+    return std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance &&
+           std::fabs(d.z) <= tolerance && d.GetSquaredLength() <= tolerance * tolerance;
+}
+
+// The first point of the cell within the tolerance of p and below limit (-1: no limit), or -1.
+Int32 FirstWithin(const PointGrid& grid, const CellKey& cell, const Vector* points, const Vector& p,
+                  Float tolerance, Int32 limit)
+{
+    for (Int32 j = grid.First(cell); j >= 0 && (limit < 0 || j < limit); j = grid.Next(j))
+        if (Within(p, points[j], tolerance))
+            return j;
+    return -1;
+}
+
+// target[i] = the kept point that point i merges into (i itself when it is kept). Cells are
+// twice the tolerance wide: two points within the tolerance then lie in the same or in
+// neighbouring cells even after the rounding of the cell division (up to cell numbers of
+// 2^50), so the 27 cells around a point hold every earlier kept point it can merge into.
+Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
+{
+    PointGrid grid(count);
+    if (!grid.Ready())
+        return false;
+    const Float cellSize = 2.0 * tolerance;
+    const Int64 reach = tolerance > 0.0 ? 1 : 0;
+    for (Int32 i = 0; i < count; ++i)
+    {
+        const Vector& p = points[i];
+        const CellKey home =
+            tolerance > 0.0
+                ? CellKey{CellCoordinate(p.x, cellSize), CellCoordinate(p.y, cellSize),
+                          CellCoordinate(p.z, cellSize)}
+                : CellKey{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
+        Int32 best = -1;
+        for (Int64 dx = -reach; dx <= reach; ++dx)
+            for (Int64 dy = -reach; dy <= reach; ++dy)
+                for (Int64 dz = -reach; dz <= reach; ++dz)
+                {
+                    const CellKey cell{home.x + dx, home.y + dy, home.z + dz};
+                    const Int32 j = FirstWithin(grid, cell, points, p, tolerance, best);
+                    if (j >= 0)
+                        best = j;
+                }
+        target[i] = best >= 0 ? best : i;
+        if (best < 0)
+            grid.Add(home, i);
+    }
+    return true;
+}
+
+Int32& Corner(CPolygon& p, Int32 slot)
+{
+    Int32* corners[] = {&p.a, &p.b, &p.c, &p.d};
+    return *corners[slot];
+}
+
+Vector& Corner(UVWStruct& uvw, Int32 slot)
+{
+    Vector* corners[] = {&uvw.a, &uvw.b, &uvw.c, &uvw.d};
+    return *corners[slot];
+}
+
+// Which corner slot (0 a to 3 d) each corner of a polygon comes from, two bits each.
+constexpr UChar kSameShape = 0 | 1 << 2 | 2 << 4 | 3 << 6;
+constexpr UChar kRemoved = 0xff; // no kept polygon repeats slot 3 four times
+
+// The shape polygon p takes: as it is, the triangle of its three different corners in order
+// of first appearance, or removed when fewer than three are left (when polygons are cleaned).
+UChar PolygonShape(CPolygon p, Bool clean)
+{
+    if (!clean)
+        return kSameShape;
+    Int32 slots[4];
+    Int32 n = 0;
+    for (Int32 slot = 0; slot < 4; ++slot)
+    {
+        Bool seen = false;
+        for (Int32 k = 0; k < n; ++k)
+            seen = seen || Corner(p, slots[k]) == Corner(p, slot);
+        if (!seen)
+            slots[n++] = slot;
+    }
+    if (n < 3)
+        return kRemoved;
+    if (n == 3 && p.c == p.d)
+        return kSameShape; // a triangle as stored keeps its records as they are
+    if (n == 3)
+        slots[3] = slots[2];
+    return static_cast<UChar>(slots[0] | slots[1] << 2 | slots[2] << 4 | slots[3] << 6);
+}
+
+template <typename Record> Record Reshaped(Record from, UChar shape)
+{
+    Record to = from;
+    for (Int32 k = 0; k < 4; ++k)
+        Corner(to, k) = Corner(from, (shape >> (2 * k)) & 3);
+    return to;
+}
+
+// The side of the reshaped polygon that runs as side k of the merged polygon did, or -1 when
+// that side collapsed or is no side any more.
+Int32 ReshapedSide(const CPolygon& merged, const CPolygon& reshaped, Int32 k)
+{
+    CPolygon from = merged;
+    CPolygon to = reshaped;
+    const Int32 start = Corner(from, k), end = Corner(from, (k + 1) % 4);
+    if (start == end)
+        return -1;
+    for (Int32 j = 0; j < 4; ++j)
+        if (Corner(to, j) == start && Corner(to, (j + 1) % 4) == end)
+            return j;
+    return -1;
+}
+
+// The selections of the kept polygons and of their sides, on their new indices.
+void CarrySelections(const PolygonObject& mesh, const CPolygon* merged, const UChar* shape,
+                     const Int32* newPolygon, MeshRebuild& rebuild)
+{
+    const Int32 polygonCount = mesh.GetPolygonCount();
+    for (const Int32 p : mesh.GetPolygonS()->Elements())
+        if (p >= 0 && p < polygonCount && newPolygon[p] >= 0)
+            rebuild.PolygonSelection()->Select(newPolygon[p]);
+    for (const Int32 edge : mesh.GetEdgeS()->Elements())
+    {
+        const Int32 p = edge / 4, k = edge % 4;
+        if (edge < 0 || p >= polygonCount || newPolygon[p] < 0)
+            continue;
+        const Int32 side =
+            shape[p] == kSameShape ? k : ReshapedSide(merged[p], Reshaped(merged[p], shape[p]), k);
+        if (side >= 0)
+            rebuild.EdgeSelection()->Select(4 * newPolygon[p] + side);
+    }
+}
+
+} // namespace
+
+Bool RunOptimizeCommand(ModelingCommandData& data)
+{
+    if (data.op->GetType() != Opolygon)
+        return false;
+    auto& mesh = static_cast<PolygonObject&>(*data.op);
+    const Settings settings = ReadSettings(data.bc);
+    const Int32 pointCount = mesh.GetPointCount();
+    const Int32 polygonCount = mesh.GetPolygonCount();
+    const Vector* points = mesh.GetPointR();
+    const CPolygon* polygons = mesh.GetPolygonR();
+
+    // Step 1: the point each point merges into (later: its new index, or -1).
+    Block<Int32> newIndex(pointCount);
+    Block<CPolygon> merged(polygonCount);
+    Block<UChar> shape(polygonCount);
+    Block<Int32> newPolygon(polygonCount);
+    Block<UChar> used(settings.unusedPoints ? pointCount : 0);
+    if (!newIndex.ok || !merged.ok || !shape.ok || !newPolygon.ok || !used.ok)
+        return false;
+    if (settings.points)
+    {
+        if (!FindMergeTargets(points, pointCount, settings.tolerance, newIndex.data))
+            return false;
+    }
+    else
+    {
+        for (Int32 i = 0; i < pointCount; ++i)
+            newIndex.data[i] = i;
+    }
+
+    // Step 2: the polygons on the merged points, and what becomes of each.
+    Int32 newPolygonCount = 0;
+    for (Int32 i = 0; i < polygonCount; ++i)
+    {
+        const CPolygon& p = polygons[i];
+        assert(p.a >= 0 && p.b >= 0 && p.c >= 0 && p.d >= 0 && p.a < pointCount &&
+               p.b < pointCount && p.c < pointCount && p.d < pointCount);
+        merged.data[i] = CPolygon(newIndex.data[p.a], newIndex.data[p.b], newIndex.data[p.c],
+                                  newIndex.data[p.d]);
+        shape.data[i] = PolygonShape(merged.data[i], settings.polygons);
+        newPolygon.data[i] = shape.data[i] == kRemoved ? -1 : newPolygonCount;
+        if (shape.data[i] == kRemoved)
+            continue;
+        ++newPolygonCount;
+        const CPolygon& q = merged.data[i];
+        if (used.data)
+            used.data[q.a] = used.data[q.b] = used.data[q.c] = used.data[q.d] = 1;
+    }
+
+    // Step 3: the kept points, numbered in order.
+    Int32 newPointCount = 0;
+    for (Int32 i = 0; i < pointCount; ++i)
+    {
+        const Bool kept = newIndex.data[i] == i && (!used.data || used.data[i]);
+        newIndex.data[i] = kept ? newPointCount++ : -1;
+    }
+
+    // Step 4: the new geometry and selections, put in place at once.
+    MeshRebuild rebuild(mesh);
+    if (!rebuild.Reserve(newPointCount, newPolygonCount))
+        return false;
+    for (Int32 i = 0; i < pointCount; ++i)
+        if (newIndex.data[i] >= 0)
+            rebuild.Points()[newIndex.data[i]] = points[i];
+    const UVWStruct* oldUvws = rebuild.OldUvws();
+    const Int32 oldUvwCount = rebuild.OldUvwCount();
+    for (Int32 i = 0, next = 0; i < polygonCount; ++i)
+    {
+        if (shape.data[i] == kRemoved)
+            continue;
+        const CPolygon& q = merged.data[i];
+        rebuild.Polygons()[next] = Reshaped(CPolygon(newIndex.data[q.a], newIndex.data[q.b],
+                                                     newIndex.data[q.c], newIndex.data[q.d]),
+                                            shape.data[i]);
+        if (rebuild.Uvws() && i < oldUvwCount)
+            rebuild.Uvws()[next] = Reshaped(oldUvws[i], shape.data[i]);
+        ++next;
+    }
+    CarrySelections(mesh, merged.data, shape.data, newPolygon.data, rebuild);
+    rebuild.Commit();
+    return true;
+}

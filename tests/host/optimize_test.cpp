@@ -1,0 +1,346 @@
+// The optimize command: merging, polygon clean-up, unused points, records that follow.
+#include "host_ptrs.h"
+#include "mesh_validator.h"
+
+#include "host/memory/memory.h"
+#include "host/mesh/optimize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+struct Mesh
+{
+    std::vector<Vector> points;
+    std::vector<CPolygon> polygons;
+};
+
+// A polygon object of mesh with a UVW tag whose record i holds (i, corner, 0) per corner.
+MeshPtr MakeMesh(const Mesh& mesh, Bool uvw = true)
+{
+    MeshPtr op(PolygonObject::Alloc(static_cast<Int32>(mesh.points.size()),
+                                    static_cast<Int32>(mesh.polygons.size())));
+    for (size_t i = 0; i < mesh.points.size(); ++i)
+        op->GetPointW()[i] = mesh.points[i];
+    for (size_t i = 0; i < mesh.polygons.size(); ++i)
+        op->GetPolygonW()[i] = mesh.polygons[i];
+    if (uvw)
+    {
+        VariableTag* tag = op->MakeVariableTag(Tuvw, op->GetPolygonCount());
+        for (Int32 i = 0; i < op->GetPolygonCount(); ++i)
+            UVWTag::Set(
+                tag->GetDataAddressW(), i,
+                UVWStruct(Vector(i, 0, 0), Vector(i, 1, 0), Vector(i, 2, 0), Vector(i, 3, 0)));
+    }
+    return op;
+}
+
+struct Settings
+{
+    Float tolerance = 0.01;
+    Bool points = true;
+    Bool polygons = true;
+    Bool unused = true;
+};
+
+Bool Optimize(PolygonObject* op, const Settings& s)
+{
+    BaseContainer bc;
+    bc.SetFloat(MDATA_OPTIMIZE_TOLERANCE, s.tolerance);
+    bc.SetBool(MDATA_OPTIMIZE_POINTS, s.points);
+    bc.SetBool(MDATA_OPTIMIZE_POLYGONS, s.polygons);
+    bc.SetBool(MDATA_OPTIMIZE_UNUSEDPOINTS, s.unused);
+    ModelingCommandData cd;
+    cd.op = op;
+    cd.bc = &bc;
+    return SendModelingCommand(MCOMMAND_OPTIMIZE, cd);
+}
+
+std::vector<Vector> Points(const PolygonObject& op)
+{
+    return {op.GetPointR(), op.GetPointR() + op.GetPointCount()};
+}
+
+std::vector<CPolygon> Polygons(const PolygonObject& op)
+{
+    return {op.GetPolygonR(), op.GetPolygonR() + op.GetPolygonCount()};
+}
+
+UVWStruct Uvw(const PolygonObject& op, Int32 i)
+{
+    UVWStruct s;
+    UVWTag::Get(static_cast<const VariableTag*>(op.GetTag(Tuvw))->GetDataAddressR(), i, s);
+    return s;
+}
+
+void ExpectUvw(const UVWStruct& s, Float polygon, std::vector<Float> corners)
+{
+    EXPECT_EQ(s.a, Vector(polygon, corners[0], 0));
+    EXPECT_EQ(s.b, Vector(polygon, corners[1], 0));
+    EXPECT_EQ(s.c, Vector(polygon, corners[2], 0));
+    EXPECT_EQ(s.d, Vector(polygon, corners[3], 0));
+}
+
+// Two quads side by side whose shared side is doubled (points 4 and 5 lie on 1 and 2), and a
+// triangle on top of the right one.
+Mesh TwoQuadsAndATriangle()
+{
+    return {{{0, 0, 0},
+             {1, 0, 0},
+             {1, 1, 0},
+             {0, 1, 0},
+             {1.004, 0, 0},
+             {1, 1.003, 0.002},
+             {2, 0, 0},
+             {2, 1, 0},
+             {1.5, 2, 0}},
+            {{0, 1, 2, 3}, {4, 6, 7, 5}, {5, 7, 8, 8}}};
+}
+
+} // namespace
+
+TEST(OptimizeTest, MergesClustersIntoTheirFirstPointKeepingOrderAndPositions)
+{
+    MeshPtr op = MakeMesh(TwoQuadsAndATriangle());
+    ASSERT_TRUE(Optimize(op.get(), {}));
+    EXPECT_EQ(Points(*op),
+              (std::vector<Vector>{
+                  {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {1.5, 2, 0}}));
+    EXPECT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 2, 3}, {1, 4, 5, 2}, {2, 5, 6, 6}}));
+    for (Int32 i = 0; i < 3; ++i)
+        ExpectUvw(Uvw(*op, i), i, {0, 1, 2, 3});
+    EXPECT_TRUE(MeshFaults(*op).empty());
+}
+
+TEST(OptimizeTest, APointMergesIntoTheFirstKeptPointWithinTheTolerance)
+{
+    // Point 1 merges into 0; point 2 is within reach of 1 only, which is gone, so it stays;
+    // point 4 is within reach of 2 and 3 and goes to 2, the first.
+    MeshPtr op = MakeMesh({{{0, 0, 0}, {0.6, 0, 0}, {1.2, 0, 0}, {1.3, 0.7, 0}, {1.3, 0.2, 0}},
+                           {{0, 1, 2, 3}, {2, 3, 4, 4}}});
+    ASSERT_TRUE(Optimize(op.get(), {1.0 / 1.6, true, false, false}));
+    EXPECT_EQ(Points(*op), (std::vector<Vector>{{0, 0, 0}, {1.2, 0, 0}, {1.3, 0.7, 0}}));
+    EXPECT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 0, 1, 2}, {1, 2, 1, 1}}))
+        << "without the polygon switch degenerate polygons stay";
+}
+
+TEST(OptimizeTest, TheToleranceIsADistanceAndItsBoundMerges)
+{
+    struct Case
+    {
+        const char* name;
+        Vector second;
+        Float tolerance;
+        Int32 pointsAfter;
+    } const cases[] = {
+        {"at the tolerance", {0.5, 0, 0}, 0.5, 1},
+        {"just beyond", {0.5000001, 0, 0}, 0.5, 2},
+        {"within on each axis, not in distance", {0.4, 0.4, 0}, 0.5, 2},
+        {"across a cell border", {-0.9, 0, 0}, 1.0, 1},
+        {"tolerance 0, equal points", {0, 0, 0}, 0.0, 1},
+        {"tolerance 0, signed zero", {-0.0, -0.0, 0}, 0.0, 1},
+        {"tolerance 0, a tiny offset", {1e-300, 0, 0}, 0.0, 2},
+        {"negative tolerance counts as 0", {1e-300, 0, 0}, -1.0, 2},
+        {"negative tolerance, equal points", {0, 0, 0}, -1.0, 1},
+        {"NaN tolerance counts as 0", {0, 0, 0}, std::nan(""), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshPtr op = MakeMesh({{{0, 0, 0}, c.second, {30, 0, 0}}, {}});
+        ASSERT_TRUE(Optimize(op.get(), {c.tolerance, true, false, false}));
+        EXPECT_EQ(op->GetPointCount(), c.pointsAfter + 1);
+    }
+
+    MeshPtr across = MakeMesh({{{1.95, 0, 0}, {2.05, 0, 0}, {-0.05, 0, 0}, {0.05, 0, 0}}, {}});
+    ASSERT_TRUE(Optimize(across.get(), {0.2, true, false, false}));
+    EXPECT_EQ(Points(*across), (std::vector<Vector>{{1.95, 0, 0}, {-0.05, 0, 0}}))
+        << "points in neighbouring cells and on both sides of 0 merge";
+}
+
+TEST(OptimizeTest, PolygonsOfFewerThanThreeCornersGoAndQuadsOfThreeBecomeTriangles)
+{
+    struct Case
+    {
+        const char* name;
+        CPolygon polygon;
+        Bool kept;
+        CPolygon after;
+        std::vector<Float> uvwCorners; // which corner's record each corner takes
+    } const cases[] = {
+        {"a quad", {0, 1, 2, 3}, true, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        {"a triangle", {0, 1, 2, 2}, true, {0, 1, 2, 2}, {0, 1, 2, 3}},
+        {"a merged side a-b", {0, 4, 2, 3}, true, {0, 2, 3, 3}, {0, 2, 3, 3}},
+        {"a merged side d-a", {0, 1, 2, 4}, true, {0, 1, 2, 2}, {0, 1, 2, 2}},
+        {"a merged side b-c", {1, 2, 5, 3}, true, {1, 2, 3, 3}, {0, 1, 3, 3}},
+        {"a merged diagonal", {0, 1, 4, 3}, true, {0, 1, 3, 3}, {0, 1, 3, 3}},
+        {"a triangle losing a side", {0, 4, 2, 2}, false, {}, {}},
+        {"two points", {0, 4, 2, 5}, false, {}, {}},
+        {"all corners 0", {0, 0, 0, 0}, false, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Point 4 lies on 0 and point 5 on 2.
+        MeshPtr op = MakeMesh(
+            {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 1, 0}}, {c.polygon}});
+        ASSERT_TRUE(Optimize(op.get(), {0.01, true, true, false}));
+        ASSERT_EQ(op->GetPolygonCount(), c.kept ? 1 : 0);
+        EXPECT_TRUE(MeshFaults(*op).empty());
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(op->GetPolygonR()[0], c.after);
+        ExpectUvw(Uvw(*op, 0), 0, c.uvwCorners);
+    }
+}
+
+TEST(OptimizeTest, RemovedPolygonsLeaveTheOthersInOrderWithTheirRecords)
+{
+    MeshPtr op = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                           {{0, 0, 0, 0}, {0, 1, 2, 3}, {1, 1, 2, 2}, {0, 2, 3, 3}}});
+    ASSERT_TRUE(Optimize(op.get(), {0.0, false, true, false}));
+    EXPECT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 2, 3}, {0, 2, 3, 3}}));
+    ExpectUvw(Uvw(*op, 0), 1, {0, 1, 2, 3});
+    ExpectUvw(Uvw(*op, 1), 3, {0, 1, 2, 3});
+    EXPECT_EQ(static_cast<VariableTag*>(op->GetTag(Tuvw))->GetDataCount(), 2);
+}
+
+TEST(OptimizeTest, SelectionsFollowTheirPolygonsAndSides)
+{
+    // Polygon 0 is an emptied slot; polygon 2 loses its side a-b (point 4 lies on 0) and
+    // becomes a triangle whose sides 0, 1 and 3 were its sides 1, 2 and 3.
+    MeshPtr op = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+                           {{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 4, 2, 3}}});
+    for (const Int32 p : {0, 1, 2})
+        op->GetPolygonS()->Select(p);
+    for (const Int32 edge : {0, 1, 2, 3, 5, 8, 9, 10, 11})
+        op->GetEdgeS()->Select(edge);
+    ASSERT_TRUE(Optimize(op.get(), {}));
+    ASSERT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 2, 3}, {0, 2, 3, 3}}));
+    EXPECT_EQ(op->GetPolygonS()->Elements(), (std::set<Int32>{0, 1}));
+    EXPECT_EQ(op->GetEdgeS()->Elements(), (std::set<Int32>{1, 4, 5, 7}));
+}
+
+TEST(OptimizeTest, UnusedPointsGoOnlyWhenAsked)
+{
+    const Mesh mesh{{{5, 5, 5}, {0, 0, 0}, {1, 0, 0}, {7, 7, 7}, {1, 1, 0}, {0, 1, 0}},
+                    {{1, 2, 4, 5}, {3, 3, 3, 3}}};
+    MeshPtr kept = MakeMesh(mesh);
+    ASSERT_TRUE(Optimize(kept.get(), {0.01, true, true, false}));
+    EXPECT_EQ(kept->GetPointCount(), 6);
+    EXPECT_EQ(Polygons(*kept), (std::vector<CPolygon>{{1, 2, 4, 5}}));
+
+    MeshPtr removed = MakeMesh(mesh);
+    ASSERT_TRUE(Optimize(removed.get(), {0.01, true, true, true}));
+    EXPECT_EQ(Points(*removed), (std::vector<Vector>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    EXPECT_EQ(Polygons(*removed), (std::vector<CPolygon>{{0, 1, 2, 3}}));
+    EXPECT_TRUE(MeshFaults(*removed).empty());
+}
+
+TEST(OptimizeTest, SwitchesOffOrNoContainerChangeNothing)
+{
+    const Mesh mesh = TwoQuadsAndATriangle();
+    MeshPtr op = MakeMesh(mesh);
+    ASSERT_TRUE(Optimize(op.get(), {0.01, false, false, false}));
+    EXPECT_EQ(Points(*op), mesh.points);
+    EXPECT_EQ(Polygons(*op), mesh.polygons);
+
+    ModelingCommandData cd;
+    cd.op = op.get();
+    EXPECT_TRUE(SendModelingCommand(MCOMMAND_OPTIMIZE, cd));
+    EXPECT_EQ(Points(*op), mesh.points);
+}
+
+TEST(OptimizeTest, MeshesWithoutUvwsOrWithFewerRecordsThanPolygons)
+{
+    MeshPtr bare = MakeMesh(TwoQuadsAndATriangle(), false);
+    ASSERT_TRUE(Optimize(bare.get(), {}));
+    EXPECT_EQ(bare->GetPointCount(), 7);
+    EXPECT_EQ(bare->GetTag(Tuvw), nullptr);
+
+    MeshPtr shortTag = MakeMesh(TwoQuadsAndATriangle(), false);
+    shortTag->MakeVariableTag(Tuvw, 1);
+    ASSERT_TRUE(Optimize(shortTag.get(), {}));
+    EXPECT_EQ(static_cast<VariableTag*>(shortTag->GetTag(Tuvw))->GetDataCount(), 3)
+        << "one record per polygon afterwards";
+    EXPECT_EQ(Uvw(*shortTag, 2).a, Vector());
+}
+
+TEST(OptimizeTest, MergesAsThePairwiseRuleDoesOnRandomClouds)
+{
+    std::mt19937 random(7);
+    for (const Float tolerance : {0.0, 0.05, 0.3})
+    {
+        SCOPED_TRACE(tolerance);
+        std::uniform_int_distribution<int> grid(0, 20);
+        Mesh cloud;
+        for (Int32 i = 0; i < 600; ++i)
+            cloud.points.push_back(Vector(grid(random), grid(random), grid(random) % 3) * 0.07);
+        MeshPtr op = MakeMesh(cloud, false);
+        ASSERT_TRUE(Optimize(op.get(), {tolerance, true, false, false}));
+
+        std::vector<Vector> kept;
+        for (const Vector& p : cloud.points)
+        {
+            Bool merged = false;
+            for (const Vector& q : kept)
+                merged = merged || (p - q).GetLength() <= tolerance;
+            if (!merged)
+                kept.push_back(p);
+        }
+        EXPECT_EQ(Points(*op), kept);
+    }
+}
+
+TEST(OptimizeTest, FarAndNonFinitePointsNeitherOverflowNorMerge)
+{
+    const Float inf = std::numeric_limits<Float>::infinity();
+    MeshPtr op = MakeMesh({{{1e300, 0, 0},
+                            {1e300, 0, 0},
+                            {-1e300, 0, 0},
+                            {std::nan(""), 0, 0},
+                            {std::nan(""), 0, 0},
+                            {inf, 0, 0}},
+                           {}});
+    ASSERT_TRUE(Optimize(op.get(), {1e-9, true, false, false}));
+    EXPECT_EQ(op->GetPointCount(), 5) << "only the equal far points merge; NaN merges with none";
+}
+
+TEST(OptimizeTest, OnlyPolygonObjectsAreOptimized)
+{
+    ObjectPtr null(BaseObject::Alloc(Onull));
+    ModelingCommandData cd;
+    cd.op = null.get();
+    EXPECT_FALSE(SendModelingCommand(MCOMMAND_OPTIMIZE, cd));
+}
+
+TEST(OptimizeTest, ShortMemoryFailsWithTheMeshUnchangedAndNothingLeft)
+{
+    const Mesh mesh = TwoQuadsAndATriangle();
+    MeshPtr op = MakeMesh(mesh);
+    const Int64 liveAtStart = HostLiveBlocks();
+    Int64 failing = 1;
+    for (;; ++failing)
+    {
+        SCOPED_TRACE(failing);
+        HostFailAllocationAt(failing);
+        const Bool done = Optimize(op.get(), {});
+        HostFailAllocationAt(0);
+        if (done)
+            break;
+        EXPECT_EQ(Points(*op), mesh.points);
+        EXPECT_EQ(Polygons(*op), mesh.polygons);
+        ExpectUvw(Uvw(*op, 1), 1, {0, 1, 2, 3});
+        EXPECT_EQ(HostLiveBlocks(), liveAtStart);
+    }
+    EXPECT_GT(failing, 4);
+    EXPECT_EQ(op->GetPointCount(), 7);
+    EXPECT_EQ(HostLiveBlocks(), liveAtStart);
+}
