@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +59,8 @@ class TestGenerator : public ObjectData
         PolygonObject* result = PolygonObject::Alloc(static_cast<Int32>(positions.size()), 0);
         for (size_t i = 0; result && i < positions.size(); ++i)
             result->GetPointW()[i] = positions[i];
+        if (result && withUvw)
+            result->MakeVariableTag(Tuvw, 0);
         op->GetDataInstance()->SetInt32(kBuildResult, builds);
         return result;
     }
@@ -66,6 +69,7 @@ class TestGenerator : public ObjectData
     Int32 builds = 0;
     Int32 buildOrder = 0;
     Bool switchOffOnBuild = false;
+    Bool withUvw = false; // the result carries a UVW tag
     std::vector<Int32> cloneTypes;
 };
 
@@ -714,6 +718,110 @@ TEST_F(EvaluationTest, AsPolyCloneTakesThePolygonCachesOfGenerators)
     EXPECT_EQ(static_cast<PolygonObject*>(copies[0])->GetPointCount(), 1);
     ASSERT_EQ(copies[1]->GetType(), Opolygon);
     EXPECT_EQ(static_cast<PolygonObject*>(copies[1])->GetPolygonR()[0], CPolygon(0, 1, 2));
+}
+
+TEST_F(EvaluationTest, AsPolyCloneHoldsOnePolygonObjectPerEnabledGeneratorAndPolygonObject)
+{
+    DocumentPtr doc(BaseDocument::Alloc());
+    BaseObject* parent =
+        Append(doc.get(), NewObject(Onull, "parent", Placement(Vector(4, 4, 0), 0.5)), nullptr);
+    BaseObject* first = Append(
+        doc.get(), NewObject(kTestGenerator, "first", Placement(Vector(2, 0, 0), 0.3)), parent);
+    Generator(first)->withUvw = true;
+    Append(doc.get(), NewSpline("a", {{0, 0, 0}}), first)->SetMl(Placement(Vector(0, 1, 0)));
+    Append(doc.get(), NewSpline("b", {{0, 0, 0}}), first)->SetMl(Placement(Vector(0, 2, 0)));
+    BaseObject* off = Append(doc.get(), NewObject(kTestGenerator, "off"), parent);
+    Append(doc.get(), NewSpline("c", {{0, 0, 0}}), off);
+    PolygonObject* mesh = Append(doc.get(), PolygonObject::Alloc(3, 1), parent);
+    mesh->SetName("mesh");
+    mesh->MakeVariableTag(Tuvw, 1);
+    BaseObject* last = Append(doc.get(), NewObject(kTestGenerator, "last"), parent);
+    Append(doc.get(), NewSpline("d", {{0, 0, 0}}), last);
+    HostEvaluateDocument(doc.get());
+    off->SetDeformMode(false);
+    mesh->SetDeformMode(false);
+    HostEvaluateDocument(doc.get());
+
+    Bool dirty = false;
+    ObjectPtr clone(parent->GetAndCheckHierarchyClone(nullptr, first, HIERARCHYCLONEFLAGS_ASPOLY,
+                                                      &dirty, nullptr, true));
+    ASSERT_NE(clone, nullptr);
+    const std::vector<BaseObject*> copies = Children(clone.get());
+    ASSERT_EQ(copies.size(), 3u) << "the switched-off generator yields nothing";
+    const char* names[] = {"first", "mesh", "last"};
+    for (size_t i = 0; i < copies.size(); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(copies[i]->GetType(), Opolygon);
+        EXPECT_EQ(copies[i]->GetName(), String(names[i]));
+    }
+    EXPECT_EQ(copies[0]->GetMl(), first->GetMl()) << "relative to the parent";
+    const auto* firstCopy = static_cast<PolygonObject*>(copies[0]);
+    const auto* cache = static_cast<PolygonObject*>(first->GetCache());
+    ASSERT_EQ(firstCopy->GetPointCount(), 2);
+    EXPECT_EQ(firstCopy->GetPointR()[0], cache->GetPointR()[0]);
+    EXPECT_EQ(firstCopy->GetPointR()[1], cache->GetPointR()[1]) << "in the cache's order";
+    EXPECT_NE(firstCopy->GetTag(Tuvw), nullptr);
+    EXPECT_NE(copies[1]->GetTag(Tuvw), nullptr);
+    EXPECT_FALSE(copies[1]->GetDeformMode());
+}
+
+TEST_F(EvaluationTest, AsPolyCloneOfSwitchedOffGeneratorsIsANullWithoutChildren)
+{
+    DocumentPtr doc(BaseDocument::Alloc());
+    BaseObject* parent = Append(doc.get(), NewObject(Onull, "parent"), nullptr);
+    BaseObject* off = Append(doc.get(), NewObject(kTestGenerator, "off"), parent);
+    off->SetDeformMode(false);
+
+    Bool dirty = false;
+    ObjectPtr clone(parent->GetAndCheckHierarchyClone(nullptr, off, HIERARCHYCLONEFLAGS_ASPOLY,
+                                                      &dirty, nullptr, true));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetType(), Onull);
+    EXPECT_EQ(clone->GetDown(), nullptr);
+}
+
+TEST_F(EvaluationTest, AChildMarkedChangedRebuildsWithItsParentOnce)
+{
+    DocumentPtr doc(BaseDocument::Alloc());
+    BaseObject* outer = Append(doc.get(), NewObject(kTestGenerator, "outer"), nullptr);
+    BaseObject* inner = Append(doc.get(), NewObject(kTestGenerator, "inner"), outer);
+    Append(doc.get(), NewSpline("input", {{0, 0, 0}}), inner);
+    HostEvaluateDocument(doc.get());
+    ASSERT_EQ(Generator(outer)->builds, 1);
+
+    inner->SetDirty(DIRTYFLAGS::DATA);
+    HostEvaluateDocument(doc.get());
+    EXPECT_EQ(Generator(inner)->builds, 2);
+    EXPECT_EQ(Generator(outer)->builds, 2);
+
+    HostEvaluateDocument(doc.get());
+    EXPECT_EQ(Generator(inner)->calls, 3);
+    EXPECT_EQ(Generator(outer)->calls, 3);
+    EXPECT_EQ(Generator(inner)->builds, 2) << "the current cache while nothing changed";
+    EXPECT_EQ(Generator(outer)->builds, 2);
+}
+
+TEST_F(EvaluationTest, TheDirtyCountOfALinkMovesWithItsMatrixDataAndCache)
+{
+    constexpr DIRTYFLAGS kWatched = DIRTYFLAGS::MATRIX | DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE;
+    DocumentPtr doc(BaseDocument::Alloc());
+    BaseObject* curve = Append(doc.get(), NewObject(kTestSplineGenerator, "curve"), nullptr);
+    UInt64 last = curve->GetDirty(kWatched);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"matrix", [&] { curve->SetMl(Placement(Vector(1, 0, 0))); }},
+        {"data", [&] { curve->SetParameter(DescID(kParameter), GeData(2.0)); }},
+        {"cache", [&] { HostEvaluateDocument(doc.get()); }},
+    };
+    for (const auto& [name, change] : cases)
+    {
+        SCOPED_TRACE(name);
+        change();
+        EXPECT_NE(curve->GetDirty(kWatched), last);
+        last = curve->GetDirty(kWatched);
+    }
+    HostEvaluateDocument(doc.get());
+    EXPECT_EQ(curve->GetDirty(kWatched), last) << "an unchanged cache leaves it";
 }
 
 TEST_F(EvaluationTest, ChildGeneratorsAreBuiltBeforeTheirParents)

@@ -319,6 +319,13 @@ const BaseObject* InstanceTarget(const BaseObject* op, const CloneForm& form)
     return link;
 }
 
+// Whether a clone as polygons leaves op out: a switched-off generator yields nothing.
+Bool IsLeftOut(const BaseObject* op, const CloneForm& form)
+{
+    return (form.flags & HIERARCHYCLONEFLAGS_ASPOLY) && (op->GetInfo() & OBJECT_GENERATOR) &&
+           !op->GetDeformMode();
+}
+
 // Whether a converted clone holds something else in op's place.
 Bool IsReplaced(const BaseObject* op, const CloneForm& form)
 {
@@ -337,7 +344,11 @@ Bool ConvertChildren(const BaseObject* original, BaseObject* copy, CloneForm& fo
          child = child->GetNext())
     {
         BaseObject* nextCopy = copyChild->GetNext();
-        if (IsReplaced(child, form))
+        if (IsLeftOut(child, form))
+        {
+            BaseObject::Free(copyChild);
+        }
+        else if (IsReplaced(child, form))
         {
             BaseObject* replacement = ConvertedClone(child, form);
             if (!replacement)
@@ -359,6 +370,8 @@ Bool AppendConvertedChildren(const BaseObject* op, BaseObject* copy, CloneForm& 
 {
     for (const BaseObject* child = op->GetDown(); child; child = child->GetNext())
     {
+        if (IsLeftOut(child, form))
+            continue;
         BaseObject* childCopy = ConvertedClone(child, form);
         if (!childCopy)
             return false;
@@ -410,7 +423,7 @@ BaseObject* ConvertedClone(const BaseObject* op, CloneForm& form)
 }
 
 // A new Null with the identity matrix holding converted copies of the children from first
-// on, in order; null without children or when memory is short.
+// on, in order (none when all are left out); null without children or when memory is short.
 BaseObject* CloneInputs(const BaseObject* first, CloneForm& form, Bool allChildren)
 {
     if (!first)
@@ -420,6 +433,8 @@ BaseObject* CloneInputs(const BaseObject* first, CloneForm& form, Bool allChildr
         return nullptr;
     for (const BaseObject* child = first; child; child = allChildren ? child->GetNext() : nullptr)
     {
+        if (IsLeftOut(child, form))
+            continue;
         BaseObject* copy = ConvertedClone(child, form);
         if (!copy)
         {

@@ -188,7 +188,10 @@ class BaseObject : public BaseList2D
     // *dirty becomes true and the answer is the clone (null when there is nothing to clone or
     // memory is short), which the caller frees. Defined with the evaluation pass.
     //
-    // ASPOLY: a generator with a polygon cache becomes a copy of that cache.
+    // ASPOLY: a generator with a polygon cache becomes a copy of that cache (its points in the
+    // cache's order, its tags, at the generator's matrix); a switched-off generator is left
+    // out (the root Null then may have no children); a polygon object is copied as it is,
+    // switched on or off.
     // ASSPLINE: a spline generator with a spline cache becomes a copy of that cache; an
     // Instance becomes a copy of the object it links to (resolved in hh's document), placed
     // at the Instance's matrix, named as the Instance and converted the same way, followed by
