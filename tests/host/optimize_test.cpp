@@ -1,5 +1,5 @@
 // The optimize command: merging, polygon clean-up, unused points, records that follow.
-#include "host_ptrs.h"
+#include "mesh_fixture.h"
 #include "mesh_validator.h"
 
 #include "host/memory/memory.h"
@@ -16,32 +16,6 @@
 namespace
 {
 
-struct Mesh
-{
-    std::vector<Vector> points;
-    std::vector<CPolygon> polygons;
-};
-
-// A polygon object of mesh with a UVW tag whose record i holds (i, corner, 0) per corner.
-MeshPtr MakeMesh(const Mesh& mesh, Bool uvw = true)
-{
-    MeshPtr op(PolygonObject::Alloc(static_cast<Int32>(mesh.points.size()),
-                                    static_cast<Int32>(mesh.polygons.size())));
-    for (size_t i = 0; i < mesh.points.size(); ++i)
-        op->GetPointW()[i] = mesh.points[i];
-    for (size_t i = 0; i < mesh.polygons.size(); ++i)
-        op->GetPolygonW()[i] = mesh.polygons[i];
-    if (uvw)
-    {
-        VariableTag* tag = op->MakeVariableTag(Tuvw, op->GetPolygonCount());
-        for (Int32 i = 0; i < op->GetPolygonCount(); ++i)
-            UVWTag::Set(
-                tag->GetDataAddressW(), i,
-                UVWStruct(Vector(i, 0, 0), Vector(i, 1, 0), Vector(i, 2, 0), Vector(i, 3, 0)));
-    }
-    return op;
-}
-
 struct Settings
 {
     Float tolerance = 0.01;
@@ -57,40 +31,17 @@ Bool Optimize(PolygonObject* op, const Settings& s)
     bc.SetBool(MDATA_OPTIMIZE_POINTS, s.points);
     bc.SetBool(MDATA_OPTIMIZE_POLYGONS, s.polygons);
     bc.SetBool(MDATA_OPTIMIZE_UNUSEDPOINTS, s.unused);
-    ModelingCommandData cd;
-    cd.op = op;
-    cd.bc = &bc;
-    return SendModelingCommand(MCOMMAND_OPTIMIZE, cd);
-}
-
-std::vector<Vector> Points(const PolygonObject& op)
-{
-    return {op.GetPointR(), op.GetPointR() + op.GetPointCount()};
-}
-
-std::vector<CPolygon> Polygons(const PolygonObject& op)
-{
-    return {op.GetPolygonR(), op.GetPolygonR() + op.GetPolygonCount()};
-}
-
-UVWStruct Uvw(const PolygonObject& op, Int32 i)
-{
-    UVWStruct s;
-    UVWTag::Get(static_cast<const VariableTag*>(op.GetTag(Tuvw))->GetDataAddressR(), i, s);
-    return s;
+    return RunCommand(MCOMMAND_OPTIMIZE, op, &bc);
 }
 
 void ExpectUvw(const UVWStruct& s, Float polygon, std::vector<Float> corners)
 {
-    EXPECT_EQ(s.a, Vector(polygon, corners[0], 0));
-    EXPECT_EQ(s.b, Vector(polygon, corners[1], 0));
-    EXPECT_EQ(s.c, Vector(polygon, corners[2], 0));
-    EXPECT_EQ(s.d, Vector(polygon, corners[3], 0));
+    ExpectSameUvw(s, MadeUvw(polygon, corners));
 }
 
 // Two quads side by side whose shared side is doubled (points 4 and 5 lie on 1 and 2), and a
 // triangle on top of the right one.
-Mesh TwoQuadsAndATriangle()
+MeshData TwoQuadsAndATriangle()
 {
     return {{{0, 0, 0},
              {1, 0, 0},
@@ -230,8 +181,8 @@ TEST(OptimizeTest, SelectionsFollowTheirPolygonsAndSides)
 
 TEST(OptimizeTest, UnusedPointsGoOnlyWhenAsked)
 {
-    const Mesh mesh{{{5, 5, 5}, {0, 0, 0}, {1, 0, 0}, {7, 7, 7}, {1, 1, 0}, {0, 1, 0}},
-                    {{1, 2, 4, 5}, {3, 3, 3, 3}}};
+    const MeshData mesh{{{5, 5, 5}, {0, 0, 0}, {1, 0, 0}, {7, 7, 7}, {1, 1, 0}, {0, 1, 0}},
+                        {{1, 2, 4, 5}, {3, 3, 3, 3}}};
     MeshPtr kept = MakeMesh(mesh);
     ASSERT_TRUE(Optimize(kept.get(), {0.01, true, true, false}));
     EXPECT_EQ(kept->GetPointCount(), 6);
@@ -246,7 +197,7 @@ TEST(OptimizeTest, UnusedPointsGoOnlyWhenAsked)
 
 TEST(OptimizeTest, SwitchesOffOrNoContainerChangeNothing)
 {
-    const Mesh mesh = TwoQuadsAndATriangle();
+    const MeshData mesh = TwoQuadsAndATriangle();
     MeshPtr op = MakeMesh(mesh);
     ASSERT_TRUE(Optimize(op.get(), {0.01, false, false, false}));
     EXPECT_EQ(Points(*op), mesh.points);
@@ -280,7 +231,7 @@ TEST(OptimizeTest, MergesAsThePairwiseRuleDoesOnRandomClouds)
     {
         SCOPED_TRACE(tolerance);
         std::uniform_int_distribution<int> grid(0, 20);
-        Mesh cloud;
+        MeshData cloud;
         for (Int32 i = 0; i < 600; ++i)
             cloud.points.push_back(Vector(grid(random), grid(random), grid(random) % 3) * 0.07);
         MeshPtr op = MakeMesh(cloud, false);
@@ -323,7 +274,7 @@ TEST(OptimizeTest, OnlyPolygonObjectsAreOptimized)
 
 TEST(OptimizeTest, ShortMemoryFailsWithTheMeshUnchangedAndNothingLeft)
 {
-    const Mesh mesh = TwoQuadsAndATriangle();
+    const MeshData mesh = TwoQuadsAndATriangle();
     MeshPtr op = MakeMesh(mesh);
     const Int64 liveAtStart = HostLiveBlocks();
     Int64 failing = 1;

@@ -1,6 +1,9 @@
 #include "host/mesh/modeling.h"
 
+#include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
+#include "host/mesh/triangulate.h"
+#include "host/mesh/untriangulate.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -16,6 +19,12 @@ ModelingCommandHandler HostCommand(Int32 command)
     {
     case MCOMMAND_OPTIMIZE:
         return RunOptimizeCommand;
+    case MCOMMAND_MIRROR:
+        return RunMirrorCommand;
+    case MCOMMAND_TRIANGULATE:
+        return RunTriangulateCommand;
+    case MCOMMAND_UNTRIANGULATE:
+        return RunUntriangulateCommand;
     default:
         return nullptr;
     }

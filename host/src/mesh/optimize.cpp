@@ -1,7 +1,8 @@
 #include "host/mesh/optimize.h"
 
-#include "host/memory/memory.h"
+#include "mesh_blocks.h"
 #include "mesh_rebuild.h"
+#include "polygon_corners.h"
 
 #include <cassert>
 #include <cmath>
@@ -30,20 +31,6 @@ Settings ReadSettings(const BaseContainer* bc)
     s.unusedPoints = bc->GetBool(MDATA_OPTIMIZE_UNUSEDPOINTS);
     return s;
 }
-
-// Host blocks that free themselves.
-template <typename T> struct Block
-{
-    explicit Block(Int64 count)
-        : data(count > 0 ? NewMemClear<T>(count) : nullptr), ok(count <= 0 || data)
-    {
-    }
-    ~Block() { DeleteMem(data); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    T* data;
-    Bool ok;
-};
 
 // The cell of a space grid, three integer coordinates.
 struct CellKey
@@ -198,18 +185,6 @@ Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32*
     return true;
 }
 
-Int32& Corner(CPolygon& p, Int32 slot)
-{
-    Int32* corners[] = {&p.a, &p.b, &p.c, &p.d};
-    return *corners[slot];
-}
-
-Vector& Corner(UVWStruct& uvw, Int32 slot)
-{
-    Vector* corners[] = {&uvw.a, &uvw.b, &uvw.c, &uvw.d};
-    return *corners[slot];
-}
-
 // Which corner slot (0 a to 3 d) each corner of a polygon comes from, two bits each.
 constexpr UChar kSameShape = 0 | 1 << 2 | 2 << 4 | 3 << 6;
 constexpr UChar kRemoved = 0xff; // no kept polygon repeats slot 3 four times
@@ -247,21 +222,6 @@ template <typename Record> Record Reshaped(Record from, UChar shape)
     return to;
 }
 
-// The side of the reshaped polygon that runs as side k of the merged polygon did, or -1 when
-// that side collapsed or is no side any more.
-Int32 ReshapedSide(const CPolygon& merged, const CPolygon& reshaped, Int32 k)
-{
-    CPolygon from = merged;
-    CPolygon to = reshaped;
-    const Int32 start = Corner(from, k), end = Corner(from, (k + 1) % 4);
-    if (start == end)
-        return -1;
-    for (Int32 j = 0; j < 4; ++j)
-        if (Corner(to, j) == start && Corner(to, (j + 1) % 4) == end)
-            return j;
-    return -1;
-}
-
 // The selections of the kept polygons and of their sides, on their new indices.
 void CarrySelections(const PolygonObject& mesh, const CPolygon* merged, const UChar* shape,
                      const Int32* newPolygon, MeshRebuild& rebuild)
@@ -276,7 +236,7 @@ void CarrySelections(const PolygonObject& mesh, const CPolygon* merged, const UC
         if (edge < 0 || p >= polygonCount || newPolygon[p] < 0)
             continue;
         const Int32 side =
-            shape[p] == kSameShape ? k : ReshapedSide(merged[p], Reshaped(merged[p], shape[p]), k);
+            shape[p] == kSameShape ? k : MatchingSide(merged[p], k, Reshaped(merged[p], shape[p]));
         if (side >= 0)
             rebuild.EdgeSelection()->Select(4 * newPolygon[p] + side);
     }
@@ -319,8 +279,7 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon& p = polygons[i];
-        assert(p.a >= 0 && p.b >= 0 && p.c >= 0 && p.d >= 0 && p.a < pointCount &&
-               p.b < pointCount && p.c < pointCount && p.d < pointCount);
+        assert(CornersWithin(p, pointCount));
         merged.data[i] = CPolygon(newIndex.data[p.a], newIndex.data[p.b], newIndex.data[p.c],
                                   newIndex.data[p.d]);
         shape.data[i] = PolygonShape(merged.data[i], settings.polygons);

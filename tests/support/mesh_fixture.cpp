@@ -1,0 +1,84 @@
+#include "mesh_fixture.h"
+
+#include "host/memory/memory.h"
+
+#include <gtest/gtest.h>
+
+MeshPtr MakeMesh(const MeshData& mesh, Bool uvw)
+{
+    MeshPtr op(PolygonObject::Alloc(static_cast<Int32>(mesh.points.size()),
+                                    static_cast<Int32>(mesh.polygons.size())));
+    for (size_t i = 0; i < mesh.points.size(); ++i)
+        op->GetPointW()[i] = mesh.points[i];
+    for (size_t i = 0; i < mesh.polygons.size(); ++i)
+        op->GetPolygonW()[i] = mesh.polygons[i];
+    if (uvw)
+    {
+        VariableTag* tag = op->MakeVariableTag(Tuvw, op->GetPolygonCount());
+        for (Int32 i = 0; i < op->GetPolygonCount(); ++i)
+            UVWTag::Set(tag->GetDataAddressW(), i, MadeUvw(i, {0, 1, 2, 3}));
+    }
+    return op;
+}
+
+std::vector<Vector> Points(const PolygonObject& op)
+{
+    return {op.GetPointR(), op.GetPointR() + op.GetPointCount()};
+}
+
+std::vector<CPolygon> Polygons(const PolygonObject& op)
+{
+    return {op.GetPolygonR(), op.GetPolygonR() + op.GetPolygonCount()};
+}
+
+UVWStruct Uvw(const PolygonObject& op, Int32 i)
+{
+    UVWStruct s;
+    UVWTag::Get(static_cast<const VariableTag*>(op.GetTag(Tuvw))->GetDataAddressR(), i, s);
+    return s;
+}
+
+void ExpectSameUvw(const UVWStruct& actual, const UVWStruct& expected)
+{
+    EXPECT_EQ(actual.a, expected.a);
+    EXPECT_EQ(actual.b, expected.b);
+    EXPECT_EQ(actual.c, expected.c);
+    EXPECT_EQ(actual.d, expected.d);
+}
+
+UVWStruct MadeUvw(Float polygon, const std::vector<Float>& slots)
+{
+    return UVWStruct(Vector(polygon, slots[0], 0), Vector(polygon, slots[1], 0),
+                     Vector(polygon, slots[2], 0), Vector(polygon, slots[3], 0));
+}
+
+Bool RunCommand(Int32 command, PolygonObject* op, BaseContainer* settings)
+{
+    ModelingCommandData cd;
+    cd.op = op;
+    cd.bc = settings;
+    return SendModelingCommand(command, cd);
+}
+
+Int64 ExpectFailuresLeaveTheMeshAsItWas(PolygonObject* op, Bool (*run)(PolygonObject*))
+{
+    const std::vector<Vector> points = Points(*op);
+    const std::vector<CPolygon> polygons = Polygons(*op);
+    const Int64 liveAtStart = HostLiveBlocks();
+    Int64 failing = 1;
+    for (;; ++failing)
+    {
+        SCOPED_TRACE(failing);
+        HostFailAllocationAt(failing);
+        const Bool done = run(op);
+        HostFailAllocationAt(0);
+        if (done)
+            break;
+        EXPECT_EQ(Points(*op), points);
+        EXPECT_EQ(Polygons(*op), polygons);
+        for (Int32 i = 0; op->GetTag(Tuvw) && i < op->GetPolygonCount(); ++i)
+            EXPECT_EQ(Uvw(*op, i).b, MadeUvw(i, {0, 1, 2, 3}).b);
+        EXPECT_EQ(HostLiveBlocks(), liveAtStart);
+    }
+    return failing - 1;
+}
