@@ -9,6 +9,8 @@
 #include "host/gui/attribute_manager.h"
 #include "host/plugins/object_menu.h"
 #include "host/plugins/plugins.h"
+#include "host/scene/undo.h"
+#include "host/splines/spline.h"
 #include "host/viewport/draw_pass.h"
 
 namespace
@@ -58,6 +60,8 @@ ActionOutcome ActionPlayer::Carry(const SceneAction& action)
         return Command(action);
     case ActionVerb::Drag:
         return Drag(action);
+    case ActionVerb::Move:
+        return Move(action);
     case ActionVerb::Message:
         return Message(action);
     case ActionVerb::Undo:
@@ -205,6 +209,31 @@ ActionOutcome ActionPlayer::Message(const SceneAction& action)
     if (!op)
         return ActionOutcome::BadInput;
     op->Message(action.id, nullptr);
+    return ActionOutcome::Done;
+}
+
+// As the move tool in point mode: the spline alone is active, one undo step records it with
+// its points, the point moves and the spline gets the update message.
+ActionOutcome ActionPlayer::Move(const SceneAction& action)
+{
+    BaseObject* op = Find(action.object, action.at.Key("move"));
+    if (!op)
+        return ActionOutcome::BadInput;
+    if (op->GetType() != Ospline)
+        return Bad(action.at.Key("move"), Quoted(*op) + " is no spline");
+    auto* spline = static_cast<SplineObject*>(op);
+    if (action.point >= spline->GetPointCount())
+        return Bad(action.at.Key("point"), Quoted(*op) + " has no point " +
+                                               std::to_string(action.point) + " (it has " +
+                                               std::to_string(spline->GetPointCount()) + ")");
+    doc_->SetActiveObject(op, SELECTION_NEW);
+    doc_->StartUndo();
+    const Bool recorded = doc_->AddUndo(UNDOTYPE_CHANGE, op);
+    doc_->EndUndo();
+    if (!recorded)
+        return Fail(action.at, "the undo step for " + Quoted(*op) + " could not be recorded");
+    spline->GetPointW()[action.point] = action.to;
+    op->Message(MSG_UPDATE);
     return ActionOutcome::Done;
 }
 

@@ -42,6 +42,7 @@ class ActionPlayer
     ActionOutcome Command(const SceneAction& action);
     ActionOutcome Drag(const SceneAction& action);
     ActionOutcome Message(const SceneAction& action);
+    ActionOutcome Move(const SceneAction& action);
     ActionOutcome UndoOrRedo(const SceneAction& action);
     ActionOutcome Save(const SceneAction& action);
     ActionOutcome Reload(const SceneAction& action);

@@ -26,6 +26,7 @@ const std::vector<VerbForm>& VerbForms()
         {"select", ActionVerb::Select, {}},
         {"command", ActionVerb::Command, {}},
         {"drag", ActionVerb::Drag, {}},
+        {"move", ActionVerb::Move, {"point", "to"}},
         {"message", ActionVerb::Message, {"id"}},
         {"undo", ActionVerb::Undo, {}},
         {"redo", ActionVerb::Redo, {}},
@@ -142,6 +143,18 @@ bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, Sc
         return ReadInt32(value, place, action.id, error);
     case ActionVerb::Drag:
         return ReadHandleDrag(value, place, action.drag, error);
+    case ActionVerb::Move:
+    {
+        const Json* to = nullptr;
+        if (!ReadString(value, place, action.object, error) ||
+            !ReadRequiredInt32(entry, at, "point", action.point, error) ||
+            !RequireMember(entry, at, "to", to, error) ||
+            !ReadVector(*to, at.Key("to"), action.to, error))
+            return false;
+        return action.point >= 0 ||
+               error.Fail(at.Key("point"), "expected a point index of 0 or more, found " +
+                                               std::to_string(action.point));
+    }
     case ActionVerb::Undo:
     case ActionVerb::Redo:
         return ReadStepCount(value, place, action.id, error);
@@ -162,7 +175,7 @@ bool ReadAction(const Json& entry, const JsonPath& at, SceneAction& action, Scen
     const VerbForm* form = FindVerb(entry);
     if (!form)
         return error.Fail(at, "unknown action: expected one member press, set, drop, create, "
-                              "select, command, drag, message, undo, redo, save or reload");
+                              "select, command, drag, move, message, undo, redo, save or reload");
     action.verb = form->verb;
     std::vector<std::string_view> allowed = form->members;
     allowed.push_back(form->key);

@@ -18,6 +18,7 @@ enum class ActionVerb
     Select,  // the active objects
     Command, // a command plug-in
     Drag,    // a handle in the viewport
+    Move,    // a spline point moved with the move tool
     Message, // a message without data
     Undo,
     Redo,
@@ -31,7 +32,7 @@ struct SceneAction
 {
     ActionVerb verb = ActionVerb::Press;
     JsonPath at;                     // where the file gives the action
-    std::string object;              // press, set, drop, message: the object; save: the file
+    std::string object;              // press, set, drop, message, move: the object; save: the file
     Int32 id = 0;                    // press, set, drop, message: the parameter or message;
                                      // command: its id; undo, redo: the count of steps
     Json value;                      // set: the value as written
@@ -39,6 +40,8 @@ struct SceneAction
     Int32 type = 0;                  // create: the plug-in object's id
     std::optional<std::string> name; // create: the new object's name
     std::vector<std::string> names;  // select: the objects in order
+    Int32 point = 0;                 // move: the point's index
+    Vector to;                       // move: where the point goes, in the spline's space
     HandleDrag drag;                 // drag
 };
 

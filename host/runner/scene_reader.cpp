@@ -303,17 +303,18 @@ class SceneReader
     }
 
     // A UVW tag behind the object's other tags: "uvw" holds its records, each the UVW
-    // coordinates of a polygon's four corners a, b, c, d.
+    // coordinates of a polygon's four corners a, b, c, d. A polygon object's tag may leave
+    // them out: it then has one zero record per polygon.
     BaseTag* ReadUvwTag(const Json& tag, const JsonPath& at, BaseObject& op)
     {
-        const Json* records = nullptr;
-        Int32 count = 0;
+        const Json* records = FindMember(tag, "uvw");
+        Int32 count = op.GetTagDataCount(Tpolygon);
         if (!CheckKeys(tag, at, {"type", "uvw", "params"}, error_) ||
-            !RequireMember(tag, at, "uvw", records, error_) ||
-            !ReadArrayLength(*records, at.Key("uvw"), count, error_))
+            (op.GetType() != Opolygon && !RequireMember(tag, at, "uvw", records, error_)) ||
+            (records && !ReadArrayLength(*records, at.Key("uvw"), count, error_)))
             return nullptr;
-        std::vector<UVWStruct> uvw(records->size());
-        for (std::size_t i = 0; i < records->size(); ++i)
+        std::vector<UVWStruct> uvw(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; records && i < records->size(); ++i)
             if (!ReadUvwRecord((*records)[i], at.Key("uvw").Index(i), uvw[i]))
                 return nullptr;
         VariableTag* made = op.MakeVariableTag(Tuvw, count, LastTag(op));

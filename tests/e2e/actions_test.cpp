@@ -266,6 +266,33 @@ TEST_F(ActionsTest, ADragActionMovesAHandleAsTheScenesDragsDo)
     EXPECT_EQ(moved["1161"], JsonLines(byScene.out).at(0)["1161"]);
 }
 
+TEST_F(ActionsTest, AMoveSetsASplinePointAsOneUndoStepWithTheSplineAlone)
+{
+    struct Case
+    {
+        const char* name;
+        const char* then;
+        nlohmann::json point;
+    } const cases[] = {
+        {"moved", "", nlohmann::json::parse("[50, 25, 50]")},
+        {"undone", R"({"undo": 1},)", nlohmann::json::parse("[100, 20, 100]")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string saved = (dir_ / "moved.json").string();
+        const RunnerOutput run = RunActions(std::string(R"([{"select": ["Lone", "Patch"]},
+                            {"move": "Guide", "point": 1, "to": [50, 25, 50]}, )") +
+                                            c.then + R"({"save": ")" + saved + R"("}])");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json doc = nlohmann::json::parse(ReadWholeFile(saved));
+        const nlohmann::json& guide = doc["objects"][3];
+        ASSERT_EQ(guide["name"], "Guide");
+        EXPECT_EQ(guide["points"][1], c.point);
+        EXPECT_EQ(doc["active"], nlohmann::json::array({{{"ref", guide["ref"]}}}));
+    }
+}
+
 TEST_F(ActionsTest, RepeatedNamesArePickedByTheirNumberInTreeOrder)
 {
     const std::string scene = R"({"objects": [
@@ -332,6 +359,14 @@ TEST_F(ActionsTest, ActionsThatAreBadInputNameTheirPlace)
         {R"({"drag": {"from": [1, 2], "to": [3, 4]}})",
          "actions[0].drag: no object is active to drag on"},
         {R"({"message": "Patch", "id": 1.5})", "actions[0].id: expected an integer, found 1.5"},
+        {R"({"move": "Lone", "point": 0, "to": [0, 0, 0]})",
+         "actions[0].move: \"Lone\" is no spline"},
+        {R"({"move": "Guide", "point": 2, "to": [0, 0, 0]})",
+         "actions[0].point: \"Guide\" has no point 2 (it has 2)"},
+        {R"({"move": "Guide", "point": -1, "to": [0, 0, 0]})",
+         "actions[0].point: expected a point index of 0 or more, found -1"},
+        {R"({"move": "Guide", "point": 0})", "actions[0]: missing \"to\""},
+        {R"({"move": "Guide", "point": 0, "to": [0, 0]})", "actions[0].to: expected"},
         {R"({"undo": 0})", "actions[0].undo: expected a count of 1 or more, found 0"},
         {R"({"redo": "all"})", "actions[0].redo: expected an integer"},
         {R"({"save": ""})", "actions[0].save: expected a file name"},

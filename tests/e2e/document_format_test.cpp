@@ -105,6 +105,21 @@ TEST_F(DocumentFormatTest, ASavedDocumentReadsBackEveryValueAsStored)
         << "objects, matrices, switches, geometry, tags, caches and the active objects";
 }
 
+TEST_F(DocumentFormatTest, APolygonObjectsUvwTagWithoutRecordsHasOneZeroRecordPerPolygon)
+{
+    const std::string saved = (dir_ / "saved.json").string();
+    const RunnerOutput run = Run({WriteScene(R"({"objects": [
+        {"type": "polygon", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+         "polygons": [[0, 1, 2, 3], [0, 2, 3]], "tags": [{"type": "uvw"}]}]})")
+                                      .string(),
+                                  "--save", saved});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json doc = nlohmann::json::parse(ReadWholeFile(saved));
+    const nlohmann::json zero =
+        nlohmann::json::parse("[[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]]");
+    EXPECT_EQ(doc["objects"][0]["tags"][0]["uvw"], nlohmann::json::array({zero, zero}));
+}
+
 TEST_F(DocumentFormatTest, LinksAndTheActiveObjectsGoByRef)
 {
     const std::string saved = (dir_ / "saved.json").string();
