@@ -17,6 +17,7 @@
 #include "host/memory/memory.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/modeling.h"
+#include "host/mesh/neighbor.h"
 #include "host/mesh/optimize.h"
 #include "host/mesh/triangulate.h"
 #include "host/mesh/untriangulate.h"
