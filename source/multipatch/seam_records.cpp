@@ -42,11 +42,6 @@ void AppendSeamPoints(const WeldedSeam& seam, const SeamRecord& settings, SeamPo
 
 } // namespace
 
-Int32 ReadSeamCount(const BaseContainer& bc)
-{
-    return std::clamp(bc.GetInt32(MULTIPATCH_SEAM_COUNT), 0, kMultiPatchMaxStoredCount);
-}
-
 SeamRecord* ReadSeamRecords(const BaseContainer& bc, const BaseDocument* doc, Int32 count)
 {
     assert(count >= 1 && count <= kMultiPatchMaxStoredCount);

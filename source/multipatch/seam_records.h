@@ -44,9 +44,6 @@ struct WeldedSeam
     WeldRange range;
 };
 
-// The stored seam count (MULTIPATCH_SEAM_COUNT), clamped into [0, 500].
-Int32 ReadSeamCount(const BaseContainer& bc);
-
 // The count seams of the previous build (count >= 1) in an array from the host allocator
 // (freed with DeleteMem), or null when memory is short.
 SeamRecord* ReadSeamRecords(const BaseContainer& bc, const BaseDocument* doc, Int32 count);

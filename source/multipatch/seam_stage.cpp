@@ -3,6 +3,7 @@
 #include "multipatch/build_errors.h"
 #include "multipatch/multipatch_ids.h"
 #include "multipatch/neighbour_search.h"
+#include "multipatch/stored_counts.h"
 
 #include <algorithm>
 #include <cassert>

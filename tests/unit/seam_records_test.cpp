@@ -86,13 +86,3 @@ TEST_F(SeamRecordTest, AFullListOrTheLastSeamNumberStopsTheRecording)
     EXPECT_FALSE(Record(count));
     EXPECT_EQ(count, kMultiPatchMaxSeams);
 }
-
-TEST(SeamCount, AStoredCountIsReadWithinItsBounds)
-{
-    BaseContainer bc;
-    for (const auto& [stored, read] : {std::pair{-3, 0}, {0, 0}, {12, 12}, {500, 500}, {501, 500}})
-    {
-        bc.SetInt32(MULTIPATCH_SEAM_COUNT, stored);
-        EXPECT_EQ(ReadSeamCount(bc), read) << stored;
-    }
-}
