@@ -82,6 +82,22 @@ UVWStruct UvwsAcross(const CPolygon& polygon, Int32 k, const CPolygon& source, c
 
 } // namespace
 
+Bool OptimizeMesh(BaseDocument* doc, PolygonObject* op, Float tolerance, Bool points, Bool polygons)
+{
+    BaseContainer settings;
+    settings.SetBool(MDATA_OPTIMIZE_POINTS, points);
+    settings.SetBool(MDATA_OPTIMIZE_UNUSEDPOINTS, true);
+    settings.SetBool(MDATA_OPTIMIZE_POLYGONS, polygons);
+    settings.SetFloat(MDATA_OPTIMIZE_TOLERANCE, tolerance);
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = op;
+    cd.bc = &settings;
+    cd.mode = MODELINGCOMMANDMODE::ALL;
+    cd.flags = MODELINGCOMMANDFLAGS_NONE;
+    return SendModelingCommand(MCOMMAND_OPTIMIZE, cd);
+}
+
 Bool CopyUVWsToNewPolygons(PolygonObject* op, Int32 firstNew, Bool preferOld)
 {
     assert(op && firstNew >= 0);

@@ -1,9 +1,15 @@
 // Clean-up of the polygon object a MultiPatch build is making, after a stage changed it:
-// polygons a stage appended take UVWs over from an adjacent older polygon, so that the UVW
-// tag stays filled.
+// the host's optimize merges the points the stage made coincide, and polygons a stage
+// appended take UVWs over from an adjacent older polygon, so that the UVW tag stays filled.
 #pragma once
 
 #include "host/host.h"
+
+// Runs the host's optimize command (227) on op in place: with points, the points within
+// tolerance of each other merge; with polygons, degenerate polygons go; unused points always
+// go. Answers the command's result.
+Bool OptimizeMesh(BaseDocument* doc, PolygonObject* op, Float tolerance, Bool points,
+                  Bool polygons);
 
 // Gives each polygon from firstNew on the UVWs of a neighbour across one of its sides: with
 // preferOld, the first side (0 to 3) whose neighbour lies below firstNew, else the side whose

@@ -1,4 +1,5 @@
-// The clean-up after a stage of the MultiPatch build: UVWs for appended polygons.
+// The clean-up after a stage of the MultiPatch build: the optimize and UVWs for appended
+// polygons.
 #include "multipatch/mesh_cleanup.h"
 
 #include "host_ptrs.h"
@@ -121,4 +122,23 @@ TEST(CopyUVWsToNewPolygons, FailsUnchangedWithoutTagOrAdjacency)
     HostFailAllocationAt(0);
     EXPECT_EQ(HostLiveBlocks(), live);
     ExpectUvw(*mesh, 1, Own(1));
+}
+
+TEST(OptimizeMesh, SendsTheOptimizeWithItsSettingsAndMergesPoints)
+{
+    MeshPtr mesh = Grid(2, 1);
+    mesh->GetPointW()[1] = mesh->GetPointW()[0] + Vector(0.004, 0, 0);
+    mesh->GetPolygonW()[0] = CPolygon(0, 4, 3, 3);
+    HostClearModelingCommandLog();
+    EXPECT_TRUE(OptimizeMesh(nullptr, mesh.get(), 0.005, true, false));
+    const std::vector<ModelingCommandRecord> log = HostModelingCommandLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].command, 227);
+    EXPECT_EQ(log[0].mode, MODELINGCOMMANDMODE::ALL);
+    EXPECT_EQ(log[0].settings.GetFloat(2076), 0.005);
+    EXPECT_TRUE(log[0].settings.GetBool(2077));
+    EXPECT_FALSE(log[0].settings.GetBool(2078, true));
+    EXPECT_TRUE(log[0].settings.GetBool(2079));
+    // Point 1 went into point 0; every point is used.
+    EXPECT_EQ(mesh->GetPointCount(), 5);
 }
