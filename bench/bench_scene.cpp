@@ -4,6 +4,7 @@
 #include "corvella/corvella_ids.h"
 #include "main/patch_tool_settings.h"
 #include "main/plugin_ids.h"
+#include "multipatch/multipatch.h"
 
 #include <cmath>
 #include <numbers>
@@ -65,7 +66,7 @@ PluginSession::PluginSession()
     if (!PluginResource().Init(Filename(String(CORVELLA_SOURCE_DIR "/res"))))
         return;
     WritePatchToolDefaults();
-    ready_ = RegisterCorvella();
+    ready_ = RegisterCorvella() && RegisterMultiPatch();
 }
 
 PluginSession::~PluginSession()

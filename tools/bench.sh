@@ -4,7 +4,10 @@
 # change in the machine's load falls on all alike. Prints each benchmark's median with the
 # range of its runs, then at every grid size the anchor over the patch build (goal: at least
 # 2 at 8 x 8 and 16 x 16, at least 5 from 64 x 64 up) and the patch build over the
-# memory-bound baseline (goal: at most 4 at 64 x 64).
+# memory-bound baseline (goal: at most 4 at 64 x 64); then at 4, 16 and 64 patches the
+# MultiPatch weld against CGAL's stitch_borders (goal: faster) and meshoptimizer's remap
+# (goal: within 3 times), and its time per point at 64 patches over that at 4 (goal: at most
+# 1.5).
 # Extra arguments go to the benchmark executable (for example --benchmark_filter=Quad/64, or
 # --benchmark_repetitions=9).
 set -euo pipefail
@@ -69,4 +72,17 @@ for n in sizes:
         baseline = ratio(f"BM_PatchBuildQuad/{n}", f"BM_BaselineQuad/{n}")
     print(f"  {n:3d} x {n:<3d}  anchor / patch build {anchor}")
     print(f"             patch build / baseline {baseline}")
+
+weld_sizes = sorted({int(name.split("/")[1]) for name in medians if name.startswith("BM_MultiPatchWeld/")})
+if weld_sizes:
+    print("\nThe MultiPatch weld (k x k patches of 32 x 32 cells):")
+for k in weld_sizes:
+    weld = f"BM_MultiPatchWeld/{k}"
+    print(f"  {k * k:3d} patches  stitch_borders / weld {ratio(f'BM_CgalStitchBorders/{k}', weld, '> 1', lambda r: r > 1)}")
+    print(f"               weld / remap floor    {ratio(weld, f'BM_MeshoptRemap/{k}', '<= 3', lambda r: r <= 3)}")
+if 2 in weld_sizes and 8 in weld_sizes:
+    # Per point: (32k + 1)^2 welded points.
+    per_point = (medians["BM_MultiPatchWeld/8"] / 257**2) / (medians["BM_MultiPatchWeld/2"] / 65**2)
+    verdict = "meets" if per_point <= 1.5 else "misses"
+    print(f"  time per point, 64 patches / 4: {per_point:8.2f} ({verdict} the goal <= 1.5)")
 PY

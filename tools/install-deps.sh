@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libtiff-dev libpng-dev
     libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+    libcgal-dev libmeshoptimizer-dev
 )
 
 missing=()
