@@ -3,6 +3,7 @@
 #include "mesh_validator.h"
 #include "multipatch_scene.h"
 
+#include "corvella/corvella_ids.h"
 #include "main/resource_ids.h"
 #include "multipatch/build_errors.h"
 #include "multipatch/mesh_build.h"
@@ -181,6 +182,20 @@ TEST_F(MeshBuildTest, ATagShorterThanThePolygonsCountsAsMissing)
     EXPECT_FALSE(Build(error));
     EXPECT_EQ(HostMessageDialogTexts(), std::vector<String>{Text(IDS_MULTIPATCH_NO_MEMORY)});
     EXPECT_FALSE(Settings().GetBool(MULTIPATCH_UVW));
+}
+
+TEST_F(MeshBuildTest, ASeamListBeyondInt32FailsAsItsAllocationAndSwitchesSeamsOff)
+{
+    AddPair();
+    Evaluate();
+    ObjectPtr clone = Clone();
+    multipatch->GetDown()->GetDataInstance()->SetInt32(PATCH_USED_SUBDIV_U, 1 << 30);
+    Int32 error = 0;
+    EXPECT_EQ(BuildMultiPatchMesh(&doc, multipatch, clone.get(), nullptr, error), nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(HostMessageDialogTexts(), std::vector<String>{Text(IDS_MULTIPATCH_NO_MEMORY)});
+    EXPECT_FALSE(Settings().GetBool(MULTIPATCH_SEAMS));
+    EXPECT_TRUE(Settings().GetBool(MULTIPATCH_UVW));
 }
 
 TEST_F(MeshBuildTest, ThePipelineSendsItsCommandsInOrder)

@@ -304,6 +304,22 @@ TEST_F(SeamStageTest, APatchWhoseShareIsNotItsLayoutsTakesNoPart)
     }
 }
 
+TEST_F(SeamStageTest, AStoredBorderCountOtherThanThreeOrFourIsNoBuild)
+{
+    for (const Int32 stored : {0, 5, -4})
+    {
+        SCOPED_TRACE(stored);
+        BaseObject* left = AddLeft(4, 4);
+        BaseObject* right = AddRight(4, 4);
+        Evaluate();
+        right->GetDataInstance()->SetInt32(PATCH_BORDER_COUNT, stored);
+        ASSERT_TRUE(Weld());
+        EXPECT_EQ(SeamCount(), 0);
+        BaseObject::Free(left);
+        BaseObject::Free(right);
+    }
+}
+
 TEST_F(SeamStageTest, APatchMissingABorderChildEndsTheStage)
 {
     BaseObject* left = AddLeft(4, 4);
