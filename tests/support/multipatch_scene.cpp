@@ -43,6 +43,26 @@ BaseObject* MultiPatchSceneTest::AddRectangle(Float x0, Float y0, Float x1, Floa
     return AddPatch({{a, b}, {b, c}, {c, d}, {d, a}}, u, v);
 }
 
+BaseObject* MultiPatchSceneTest::AddLeftSquare(Int32 u, Int32 v)
+{
+    return AddPatch({{kP00, kP10}, {kP10, kP11}, {kP11, kP01}, {kP01, kP00}}, u, v);
+}
+
+BaseObject* MultiPatchSceneTest::AddRightSquare(Int32 u, Int32 v)
+{
+    return AddPatch({{kP10, kP20}, {kP20, kP21}, {kP21, kP11}, {kP10, kP11}}, u, v);
+}
+
+BaseObject* MultiPatchSceneTest::AddLeftTriangle(Int32 n)
+{
+    return AddPatch({{kP00, kP10}, {kP10, kP11}, {kP11, kP00}}, n, n);
+}
+
+BaseObject* MultiPatchSceneTest::AddRightTriangle(Int32 n)
+{
+    return AddPatch({{kP10, kP20}, {kP20, kP11}, {kP10, kP11}}, n, n);
+}
+
 SplineObject* MultiPatchSceneTest::AddSpline(const BorderPoints& points)
 {
     SplineObject* spline = AllocSplineThrough(points);

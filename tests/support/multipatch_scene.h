@@ -14,6 +14,14 @@
 // A border spline of a test patch: a linear spline through the points.
 using BorderPoints = std::vector<Vector>;
 
+// Corners of the test patches left and right of the border x = 100 they share.
+inline constexpr Vector kP00{0, 0, 0};
+inline constexpr Vector kP10{100, 0, 0};
+inline constexpr Vector kP11{100, 100, 0};
+inline constexpr Vector kP01{0, 100, 0};
+inline constexpr Vector kP20{200, 0, 0};
+inline constexpr Vector kP21{200, 100, 0};
+
 class MultiPatchSceneTest : public ::testing::Test
 {
   protected:
@@ -28,6 +36,13 @@ class MultiPatchSceneTest : public ::testing::Test
     // The quad patch of the rectangle from corner (x0, y0) to (x1, y1) in the XY plane, its
     // borders running x0 -> x1 along y0, up x1, back along y1 and down x0.
     BaseObject* AddRectangle(Float x0, Float y0, Float x1, Float y1, Int32 u, Int32 v);
+    // The square left of x = 100 and the one right of it, both with the spline up x = 100
+    // from (100, 0) to (100, 100) as a border, their sides running the same way round.
+    BaseObject* AddLeftSquare(Int32 u, Int32 v);
+    BaseObject* AddRightSquare(Int32 u, Int32 v);
+    // The triangles (0, 0) (100, 0) (100, 100) and (100, 0) (200, 0) (100, 100), on that spline.
+    BaseObject* AddLeftTriangle(Int32 n);
+    BaseObject* AddRightTriangle(Int32 n);
     // A spline at the top level of the document, for Instance borders.
     SplineObject* AddSpline(const BorderPoints& points);
     // A polygon object appended under the MultiPatch: a quad strip of count quads along x.

@@ -16,13 +16,6 @@
 namespace
 {
 
-constexpr Vector kP00{0, 0, 0};
-constexpr Vector kP10{100, 0, 0};
-constexpr Vector kP11{100, 100, 0};
-constexpr Vector kP01{0, 100, 0};
-constexpr Vector kP20{200, 0, 0};
-constexpr Vector kP21{200, 100, 0};
-
 class MeshBuildTest : public MultiPatchSceneTest
 {
   protected:
@@ -37,8 +30,8 @@ class MeshBuildTest : public MultiPatchSceneTest
 
     void AddPair(Int32 v = 4)
     {
-        AddPatch({{kP00, kP10}, {kP10, kP11}, {kP11, kP01}, {kP01, kP00}}, 4, 4);
-        AddPatch({{kP10, kP20}, {kP20, kP21}, {kP21, kP11}, {kP10, kP11}}, 4, v);
+        AddLeftSquare(4, 4);
+        AddRightSquare(4, v);
     }
 
     // The children as the host clones them as polygons.
@@ -265,9 +258,9 @@ TEST_F(MeshBuildTest, TheResultTakesTheMultiPatchsSmoothing)
 
 TEST_F(MeshBuildTest, ThreeBorderAndPolygonChildrenMergeInOrder)
 {
-    AddPatch({{kP00, kP10}, {kP10, kP11}, {kP11, kP00}}, 4, 4);
+    AddLeftTriangle(4);
     AddStrip(3);
-    AddPatch({{kP10, kP20}, {kP20, kP11}, {kP10, kP11}}, 4, 4);
+    AddRightTriangle(4);
     MeshPtr mesh = Build();
     ASSERT_TRUE(mesh);
     // Two three-quad triangles of 19 points sharing 5, and the strip's 8.

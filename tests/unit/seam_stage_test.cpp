@@ -14,13 +14,6 @@
 namespace
 {
 
-constexpr Vector kP00{0, 0, 0};
-constexpr Vector kP10{100, 0, 0};
-constexpr Vector kP11{100, 100, 0};
-constexpr Vector kP01{0, 100, 0};
-constexpr Vector kP20{200, 0, 0};
-constexpr Vector kP21{200, 100, 0};
-
 class SeamStageTest : public MultiPatchSceneTest
 {
   protected:
@@ -28,17 +21,6 @@ class SeamStageTest : public MultiPatchSceneTest
     {
         // Its own build would weld the caches first; these tests run the stage themselves.
         multipatch->SetDeformMode(false);
-    }
-
-    // The square left of x = 100 and the one right of it, sharing the spline up x = 100;
-    // each side's rows have u + 1 and v + 1 points.
-    BaseObject* AddLeft(Int32 u, Int32 v)
-    {
-        return AddPatch({{kP00, kP10}, {kP10, kP11}, {kP11, kP01}, {kP01, kP00}}, u, v);
-    }
-    BaseObject* AddRight(Int32 u, Int32 v)
-    {
-        return AddPatch({{kP10, kP20}, {kP20, kP21}, {kP21, kP11}, {kP10, kP11}}, u, v);
     }
 
     // Runs the stage on the merged caches, with a seam point list of room unless seams are off.
@@ -77,8 +59,8 @@ class SeamStageTest : public MultiPatchSceneTest
 
 TEST_F(SeamStageTest, EqualBordersMeetAndRecordANewSeam)
 {
-    BaseObject* left = AddLeft(4, 4);
-    BaseObject* right = AddRight(4, 4);
+    BaseObject* left = AddLeftSquare(4, 4);
+    BaseObject* right = AddRightSquare(4, 4);
     Evaluate();
     ASSERT_TRUE(Weld());
     EXPECT_EQ(DistinctPoints(merge.points), 25u + 25u - 5u);
@@ -105,8 +87,8 @@ TEST_F(SeamStageTest, EqualBordersMeetAndRecordANewSeam)
 
 TEST_F(SeamStageTest, TheFinerBorderSnapsOntoTheCoarser)
 {
-    AddLeft(4, 10);
-    AddRight(4, 6);
+    AddLeftSquare(4, 10);
+    AddRightSquare(4, 6);
     Evaluate();
     ASSERT_TRUE(Weld());
     // The ten intervals of the first patch's border now lie on the second's seven points.
@@ -148,8 +130,8 @@ TEST_F(SeamStageTest, ABorderChildElsewhereDoesNotMatchEvenWithItsPointsInPlace)
     for (const Float shift : {0.005, 0.5})
     {
         SCOPED_TRACE(shift);
-        BaseObject* left = AddLeft(4, 4);
-        BaseObject* right = AddRight(4, 4);
+        BaseObject* left = AddLeftSquare(4, 4);
+        BaseObject* right = AddRightSquare(4, 4);
         auto* border = static_cast<SplineObject*>(right->GetDownLast());
         border->SetRelPos(Vector(0, 0, shift));
         for (Int32 i = 0; i < 2; ++i)
@@ -165,14 +147,14 @@ TEST_F(SeamStageTest, ABorderChildElsewhereDoesNotMatchEvenWithItsPointsInPlace)
 
 TEST_F(SeamStageTest, ADisabledPatchBetweenIsPassedOver)
 {
-    AddLeft(4, 4);
+    AddLeftSquare(4, 4);
     BaseObject* between = AddPatch({{Vector(0, 200, 0), Vector(50, 200, 0)},
                                     {Vector(50, 200, 0), Vector(50, 250, 0)},
                                     {Vector(50, 250, 0), Vector(0, 250, 0)},
                                     {Vector(0, 250, 0), Vector(0, 200, 0)}},
                                    2, 2);
     between->SetDeformMode(false);
-    AddRight(4, 4);
+    AddRightSquare(4, 4);
     Evaluate();
     ASSERT_TRUE(Weld());
     EXPECT_EQ(SeamCount(), 1);
@@ -181,8 +163,8 @@ TEST_F(SeamStageTest, ADisabledPatchBetweenIsPassedOver)
 
 TEST_F(SeamStageTest, WithSeamsOffTheBordersAreWeldedButNothingIsRecorded)
 {
-    AddLeft(4, 4);
-    AddRight(4, 4);
+    AddLeftSquare(4, 4);
+    AddRightSquare(4, 4);
     Settings().SetBool(MULTIPATCH_SEAMS, false);
     Settings().SetInt32(MULTIPATCH_SEAM_COUNT, 7);
     Evaluate();
@@ -235,8 +217,8 @@ TEST_F(SeamStageTest, FewerSeamsRemoveTheBlocksOfTheRestButKeepTheirLabels)
 
 TEST_F(SeamStageTest, ASeamKeepsItsSettingsWhileItsPatchesKeepTheirOrder)
 {
-    BaseObject* left = AddLeft(4, 4);
-    AddRight(4, 4);
+    BaseObject* left = AddLeftSquare(4, 4);
+    AddRightSquare(4, 4);
     Evaluate();
     ASSERT_TRUE(Weld());
     Settings().SetBool(MultiPatchSeamId(MULTIPATCH_SEAM_ENABLE, 0), true);
@@ -271,11 +253,9 @@ TEST_F(SeamStageTest, EveryLayoutWeldsAsFirstAndSecondPatch)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.leftBorders << c.leftQuads << c.rightQuads);
-        BaseObject* left = c.leftBorders == 4
-                               ? AddLeft(4, 4)
-                               : AddPatch({{kP00, kP10}, {kP10, kP11}, {kP11, kP00}}, 4, 4);
+        BaseObject* left = c.leftBorders == 4 ? AddLeftSquare(4, 4) : AddLeftTriangle(4);
         left->GetDataInstance()->SetBool(PATCH_TRIANGLE_QUADS, c.leftQuads);
-        BaseObject* right = AddPatch({{kP10, kP20}, {kP20, kP11}, {kP10, kP11}}, 4, 4);
+        BaseObject* right = AddRightTriangle(4);
         right->GetDataInstance()->SetBool(PATCH_TRIANGLE_QUADS, c.rightQuads);
         Evaluate();
         ASSERT_TRUE(Weld());
@@ -291,8 +271,8 @@ TEST_F(SeamStageTest, APatchWhoseShareIsNotItsLayoutsTakesNoPart)
     for (const Bool first : {true, false})
     {
         SCOPED_TRACE(first);
-        BaseObject* left = AddLeft(4, 4);
-        BaseObject* right = AddRight(4, 4);
+        BaseObject* left = AddLeftSquare(4, 4);
+        BaseObject* right = AddRightSquare(4, 4);
         Evaluate();
         (first ? left : right)->GetDataInstance()->SetInt32(PATCH_USED_SUBDIV_V, 5);
         const std::vector<Vector> before = MergeChildren().points;
@@ -309,8 +289,8 @@ TEST_F(SeamStageTest, AStoredBorderCountOtherThanThreeOrFourIsNoBuild)
     for (const Int32 stored : {0, 5, -4})
     {
         SCOPED_TRACE(stored);
-        BaseObject* left = AddLeft(4, 4);
-        BaseObject* right = AddRight(4, 4);
+        BaseObject* left = AddLeftSquare(4, 4);
+        BaseObject* right = AddRightSquare(4, 4);
         Evaluate();
         right->GetDataInstance()->SetInt32(PATCH_BORDER_COUNT, stored);
         ASSERT_TRUE(Weld());
@@ -322,8 +302,8 @@ TEST_F(SeamStageTest, AStoredBorderCountOtherThanThreeOrFourIsNoBuild)
 
 TEST_F(SeamStageTest, APatchMissingABorderChildEndsTheStage)
 {
-    BaseObject* left = AddLeft(4, 4);
-    AddRight(4, 4);
+    BaseObject* left = AddLeftSquare(4, 4);
+    AddRightSquare(4, 4);
     Evaluate();
     BaseObject* last = left->GetDownLast();
     BaseObject::Free(last);
@@ -334,8 +314,8 @@ TEST_F(SeamStageTest, APatchMissingABorderChildEndsTheStage)
 
 TEST_F(SeamStageTest, AStopRequestEndsTheStageAfterAChild)
 {
-    AddLeft(4, 4);
-    AddRight(4, 4);
+    AddLeftSquare(4, 4);
+    AddRightSquare(4, 4);
     Evaluate();
     BaseThread thread;
     thread.SetBreak(true);
