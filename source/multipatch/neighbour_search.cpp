@@ -115,7 +115,8 @@ Int32 FindNeighbourPatchSide(const SeamPatch* patches, Int32 count, const Search
     for (Int32 b = start + 1; b < count; ++b)
     {
         const SeamPatch& candidate = patches[b];
-        if (!candidate.enabled)
+        // A switched-off polygon object is still merged, so it keeps its place in the index.
+        if (!candidate.enabled && !candidate.polygonObject)
             continue;
         const Int32 n = candidate.layout.borderCount;
         for (Int32 i = 0; i < n; ++i)

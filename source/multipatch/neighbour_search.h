@@ -57,8 +57,9 @@ SeamPatch* ReadSeamPatches(const BaseObject* multipatch, Int32& count);
 // The next patch B after the entry start whose side matches A's side: both border children
 // at the same global place (offset and axes within 0.01), the same spline point count and
 // length, the same first, second and last spline points (within 0.01), and border ranges that
-// are equal within 0.01 or overlap by more than 0.01 at both ends. Only enabled entries count:
-// objectIndex, the merged index of start on entry, is raised by one for each, ending on B's.
+// are equal within 0.01 or overlap by more than 0.01 at both ends. Only merged entries count
+// (enabled ones and polygon objects): objectIndex, the merged index of start on entry, is
+// raised by one for each, ending on B's.
 // Answers B's entry and sets sideY to its matching side, or -1 at the end of the table or at a
 // patch with fewer children than its border count.
 Int32 FindNeighbourPatchSide(const SeamPatch* patches, Int32 count, const SearchedSide& searched,

@@ -101,7 +101,7 @@ TEST(FindNeighbourPatchSide, EachMeasureOfTheSideMustAgree)
     }
 }
 
-TEST(FindNeighbourPatchSide, OnlyEnabledEntriesCountTowardTheIndex)
+TEST(FindNeighbourPatchSide, OnlyMergedEntriesCountTowardTheIndex)
 {
     std::vector<SeamPatch> patches{Patch(0, 1), Patch(3, 4), Patch(3, 4), Patch(0, 1)};
     patches[1].enabled = false; // passed over, not counted
@@ -110,6 +110,14 @@ TEST(FindNeighbourPatchSide, OnlyEnabledEntriesCountTowardTheIndex)
     Int32 sideY = -1;
     EXPECT_EQ(Search(patches, objectIndex, sideY), 3);
     EXPECT_EQ(objectIndex, 7);
+
+    // A switched-off polygon object is merged all the same and keeps its place.
+    patches[1].patch = false;
+    patches[1].polygonObject = true;
+    patches[1].layout.borderCount = 0;
+    objectIndex = 5;
+    EXPECT_EQ(Search(patches, objectIndex, sideY), 3);
+    EXPECT_EQ(objectIndex, 8);
 }
 
 TEST(FindNeighbourPatchSide, ACandidateMissingABorderChildEndsTheSearch)

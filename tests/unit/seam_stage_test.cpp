@@ -145,20 +145,30 @@ TEST_F(SeamStageTest, ABorderChildElsewhereDoesNotMatchEvenWithItsPointsInPlace)
     }
 }
 
-TEST_F(SeamStageTest, ADisabledPatchBetweenIsPassedOver)
+TEST_F(SeamStageTest, ASwitchedOffObjectBetweenIsPassedOver)
 {
-    AddLeftSquare(4, 4);
-    BaseObject* between = AddPatch({{Vector(0, 200, 0), Vector(50, 200, 0)},
-                                    {Vector(50, 200, 0), Vector(50, 250, 0)},
-                                    {Vector(50, 250, 0), Vector(0, 250, 0)},
-                                    {Vector(0, 250, 0), Vector(0, 200, 0)}},
-                                   2, 2);
-    between->SetDeformMode(false);
-    AddRightSquare(4, 4);
-    Evaluate();
-    ASSERT_TRUE(Weld());
-    EXPECT_EQ(SeamCount(), 1);
-    EXPECT_EQ(DistinctPoints(merge.points), 45u);
+    // A switched-off patch is not merged; a switched-off polygon object is merged all the same
+    // and must not shift which merged object the later patch is.
+    for (const Bool polygonObject : {false, true})
+    {
+        SCOPED_TRACE(polygonObject);
+        BaseObject* left = AddLeftSquare(4, 4);
+        BaseObject* between = polygonObject ? static_cast<BaseObject*>(AddStrip(3))
+                                            : AddPatch({{Vector(0, 200, 0), Vector(50, 200, 0)},
+                                                        {Vector(50, 200, 0), Vector(50, 250, 0)},
+                                                        {Vector(50, 250, 0), Vector(0, 250, 0)},
+                                                        {Vector(0, 250, 0), Vector(0, 200, 0)}},
+                                                       2, 2);
+        between->SetDeformMode(false);
+        BaseObject* right = AddRightSquare(4, 4);
+        Evaluate();
+        ASSERT_TRUE(Weld());
+        EXPECT_EQ(SeamCount(), 1);
+        EXPECT_EQ(DistinctPoints(merge.points), polygonObject ? 53u : 45u);
+        BaseObject::Free(left);
+        BaseObject::Free(between);
+        BaseObject::Free(right);
+    }
 }
 
 TEST_F(SeamStageTest, WithSeamsOffTheBordersAreWeldedButNothingIsRecorded)
