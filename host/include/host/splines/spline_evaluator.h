@@ -71,14 +71,14 @@ struct LengthTable
         const Int64 bucket = std::min(static_cast<Int64>(t * sampleCount), samples - 1);
         const Int64 first = firsts[bucket];
         // The sample that holds the target mostly begins just before or at the bucket's first
-        // sample: then the three lengths around that one, read at once, give it.
+        // sample: then the three lengths around that one give it. Which of the two it is, is
+        // as good as random, so its lengths are read at its index rather than chosen by a
+        // branch the processor would mispredict half the time.
         const Float before = lengths[first - 1];
-        const Float at = lengths[first];
         const Float after = lengths[first + 1];
-        const Bool up = at <= target;
-        Int64 i = first - 1 + up;
-        Float low = up ? at : before;
-        Float high = up ? after : at;
+        Int64 i = first - 1 + (lengths[first] <= target);
+        Float low = lengths[i];
+        Float high = lengths[i + 1];
         if (!(before <= target && after > target && i < samples)) [[unlikely]]
         {
             i = Search(target, first);
