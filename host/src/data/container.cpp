@@ -150,6 +150,30 @@ void BaseContainer::SetLink(Int32 id, BaseList2D* target)
     SetData(id, GeData(link));
 }
 
+void BaseContainer::SetInt32(Int32 id, Int32 v)
+{
+    if (GeData* d = GetDataPointerW(id))
+        d->SetInt32(v);
+    else
+        SetData(id, GeData(v));
+}
+
+void BaseContainer::SetFloat(Int32 id, Float v)
+{
+    if (GeData* d = GetDataPointerW(id))
+        d->SetFloat(v);
+    else
+        SetData(id, GeData(v));
+}
+
+void BaseContainer::SetVector(Int32 id, const Vector& v)
+{
+    if (GeData* d = GetDataPointerW(id))
+        d->SetVector(v);
+    else
+        SetData(id, GeData(v));
+}
+
 void BaseContainer::SetData(Int32 id, const GeData& v)
 {
     if (GeData* d = GetDataPointerW(id))

@@ -143,6 +143,46 @@ void GeData::SetBaseLink(const BaseLink& link)
     *this = GeData(link);
 }
 
+bool GeData::IsPlain() const
+{
+    switch (type_)
+    {
+    case DA_NIL:
+    case DA_LONG:
+    case DA_LLONG:
+    case DA_REAL:
+    case DA_VECTOR:
+    case DA_MATRIX:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GeData::SetInt32(Int32 v)
+{
+    if (!IsPlain())
+        *this = GeData();
+    type_ = DA_LONG;
+    int_ = v;
+}
+
+void GeData::SetFloat(Float v)
+{
+    if (!IsPlain())
+        *this = GeData();
+    type_ = DA_REAL;
+    float_ = v;
+}
+
+void GeData::SetVector(const Vector& v)
+{
+    if (!IsPlain())
+        *this = GeData();
+    type_ = DA_VECTOR;
+    vector_ = v;
+}
+
 bool GeData::operator==(const GeData& b) const
 {
     if (type_ != b.type_)

@@ -35,10 +35,11 @@ class BaseContainer
     GeData GetData(Int32 id) const;
     bool Contains(Int32 id) const { return GetDataPointer(id) != nullptr; }
 
-    void SetInt32(Int32 id, Int32 v) { SetData(id, GeData(v)); }
-    void SetBool(Int32 id, bool v) { SetData(id, GeData(v)); }
-    void SetFloat(Int32 id, Float v) { SetData(id, GeData(v)); }
-    void SetVector(Int32 id, const Vector& v) { SetData(id, GeData(v)); }
+    // Numbers and vectors overwrite a value already under id in place.
+    void SetInt32(Int32 id, Int32 v);
+    void SetBool(Int32 id, bool v) { SetInt32(id, v ? 1 : 0); }
+    void SetFloat(Int32 id, Float v);
+    void SetVector(Int32 id, const Vector& v);
     void SetMatrix(Int32 id, const Matrix& v) { SetData(id, GeData(v)); }
     void SetString(Int32 id, const String& v) { SetData(id, GeData(v)); }
     void SetContainer(Int32 id, const BaseContainer& v) { SetData(id, GeData(v)); }

@@ -85,12 +85,20 @@ class GeData
     }
 
     void SetBaseLink(const BaseLink& link);
+    // Replace the value. Over a number, vector or matrix the new one is written in place, as
+    // such a value holds nothing to release and every read looks only at its type's field.
+    void SetInt32(Int32 v);
+    void SetFloat(Float v);
+    void SetVector(const Vector& v);
 
     bool operator==(const GeData& b) const;
     bool operator!=(const GeData& b) const { return !(*this == b); }
 
   private:
     void CopyFrom(const GeData& b);
+    // Whether the type is one whose value is a number, vector or matrix, which owns no string,
+    // container, link or custom value.
+    bool IsPlain() const;
 
     Int32 type_ = DA_NIL;
     Int32 int_ = 0;
