@@ -461,13 +461,14 @@ Float FindClosestApproach(const SplineObject* a, const SplineLengthData* lengthA
         step = kDefaultStep;
     SampleCache cacheA;
     SampleCache cacheB;
+    const SplineSampler samplerA{a, lengthA, a->GetMg()};
+    const SplineSampler samplerB{b, lengthB, b->GetMg()};
     for (Bool firstPass = true;; firstPass = false)
     {
         const Float h = step * 0.1;
         const PassScans scans = mode == CORNER_SEARCH_OUTWARD ? OutwardScans(a0, b0, a1, b1, h)
                                                               : RangeScans(a0, b0, a1, b1, h);
-        const PassResult pass = ScanPass({a, lengthA, a->GetMg()}, {b, lengthB, b->GetMg()}, scans,
-                                         limit, cacheA, cacheB);
+        const PassResult pass = ScanPass(samplerA, samplerB, scans, limit, cacheA, cacheB);
         if (!pass.found)
             return firstPass ? -1.0 : limit;
         tA = pass.a;
