@@ -76,24 +76,33 @@ struct LengthTable
         // branch the processor would mispredict half the time.
         const Float before = lengths[first - 1];
         const Float after = lengths[first + 1];
-        Int64 i = first - 1 + (lengths[first] <= target);
-        Float low = lengths[i];
-        Float high = lengths[i + 1];
+        const Int64 i = first - 1 + (lengths[first] <= target);
         if (!(before <= target && after > target && i < samples)) [[unlikely]]
-        {
-            i = Search(target, first);
-            low = lengths[i];
-            high = lengths[i + 1];
-        }
-        const Float piece = high - low;
-        // The target lies at or above lengths[i], so the fraction is never below 0; only past
-        // the last sample can it exceed 1.
-        const Float fraction = piece > 0.0 ? std::min((target - low) / piece, 1.0) : 0.0;
-        const Float place = static_cast<Float>(i) + fraction;
-        return std::min(1.0, inverse > 0.0 ? place * inverse : place / sampleCount);
+            return FromPlace(SearchedPlace(target, first));
+        // Here lengths[i] <= target < lengths[i + 1], both finite, so the fraction, as it is
+        // rounded, lies in [0, 1] and the place at most at the last sample.
+        const Float low = lengths[i];
+        return FromPlace(static_cast<Float>(i) + (target - low) / (lengths[i + 1] - low));
     }
 
   private:
+    // The natural parameter of a place among the samples (at most samples): in [0, 1].
+    Float FromPlace(Float place) const
+    {
+        return inverse > 0.0 ? place * inverse : place / sampleCount;
+    }
+
+    // The place of target among the samples, searched from sample above: at most samples.
+    Float SearchedPlace(Float target, Int64 above) const
+    {
+        const Int64 i = Search(target, above);
+        const Float piece = lengths[i + 1] - lengths[i];
+        // The target lies at or above lengths[i], so the fraction is never below 0; only past
+        // the last sample can it exceed 1.
+        const Float fraction = piece > 0.0 ? std::min((target - lengths[i]) / piece, 1.0) : 0.0;
+        return static_cast<Float>(i) + fraction;
+    }
+
     // The last sample whose cumulative length does not exceed target, skipping zero-length
     // runs to their end, searched from above, a sample near it (the first length, 0, never
     // exceeds the target); the last sample at most.
