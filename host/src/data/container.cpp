@@ -75,18 +75,6 @@ void BaseContainer::IndexEntries()
     }
 }
 
-const GeData* BaseContainer::GetDataPointer(Int32 id) const
-{
-    const Int32 i = Find(id);
-    return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].second;
-}
-
-GeData* BaseContainer::GetDataPointerW(Int32 id)
-{
-    const Int32 i = Find(id);
-    return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].second;
-}
-
 GeData BaseContainer::GetData(Int32 id) const
 {
     const GeData* d = GetDataPointer(id);

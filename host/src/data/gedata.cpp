@@ -59,11 +59,6 @@ void GeData::CopyFrom(const GeData& b)
         type_ = DA_NIL; // the copy of the custom value ran out of memory
 }
 
-Int32 GeData::GetType() const
-{
-    return type_;
-}
-
 Int32 GeData::GetInt32() const
 {
     switch (type_)

@@ -30,8 +30,16 @@ class BaseContainer
     // without a link or when the target is not in doc.
     BaseObject* GetObjectLink(Int32 id, const BaseDocument* doc) const;
     // The stored value, or null when the id is absent.
-    const GeData* GetDataPointer(Int32 id) const;
-    GeData* GetDataPointerW(Int32 id);
+    const GeData* GetDataPointer(Int32 id) const
+    {
+        const Int32 i = Find(id);
+        return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].second;
+    }
+    GeData* GetDataPointerW(Int32 id)
+    {
+        const Int32 i = Find(id);
+        return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].second;
+    }
     GeData GetData(Int32 id) const;
     bool Contains(Int32 id) const { return GetDataPointer(id) != nullptr; }
 

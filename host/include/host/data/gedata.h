@@ -63,7 +63,7 @@ class GeData
     ~GeData();
 
     // DA_* for the built-in types, the custom type id for custom values.
-    Int32 GetType() const;
+    Int32 GetType() const { return type_; }
     bool IsNil() const { return type_ == DA_NIL; }
 
     Int32 GetInt32() const;
