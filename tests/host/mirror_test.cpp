@@ -79,30 +79,37 @@ TEST(MirrorTest, PointsOnThePlaneAreNotCopiedWhenWelding)
         Float tolerance;
         Int32 points;
         CPolygon image;
+        std::set<Int32> selectedAfter; // of the selected points 0 and 1
     } const cases[] = {
-        {"welding", true, 0.01, 6, {0, 3, 5, 4}},
-        {"not welding", false, 0.01, 8, {4, 7, 6, 5}},
-        {"welding, tolerance 0", true, 0.0, 8, {4, 7, 6, 5}},
-        {"welding, NaN tolerance", true, std::nan(""), 8, {4, 7, 6, 5}},
+        {"welding", true, 0.01, 6, {0, 3, 5, 4}, {0, 1, 4}},
+        {"not welding", false, 0.01, 8, {4, 7, 6, 5}, {0, 1, 4, 5}},
+        {"welding, tolerance 0", true, 0.0, 8, {4, 7, 6, 5}, {0, 1, 4, 5}},
+        {"welding, NaN tolerance", true, std::nan(""), 8, {4, 7, 6, 5}, {0, 1, 4, 5}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         MeshPtr op = MakeMesh(mesh);
+        op->GetPointS()->Select(0);
+        op->GetPointS()->Select(1);
         ASSERT_TRUE(Mirror(op.get(), {0, 0, 1}, c.weld, c.tolerance));
         EXPECT_EQ(op->GetPointCount(), c.points);
         ASSERT_EQ(op->GetPolygonCount(), 2);
         EXPECT_EQ(op->GetPolygonR()[1], c.image);
+        EXPECT_EQ(op->GetPointS()->Elements(), c.selectedAfter)
+            << "a copied point is selected like its source";
     }
 }
 
 TEST(MirrorTest, SelectionsAreCopiedOntoTheImages)
 {
     MeshPtr op = MakeMesh(QuadAndTriangle());
+    op->GetPointS()->Select(4);
     op->GetPolygonS()->Select(1);
     for (const Int32 edge : {0, 1, 4, 7})
         op->GetEdgeS()->Select(edge);
     ASSERT_TRUE(Mirror(op.get(), {0, 0, 1}));
+    EXPECT_EQ(op->GetPointS()->Elements(), (std::set<Int32>{4, 9}));
     EXPECT_EQ(op->GetPolygonS()->Elements(), (std::set<Int32>{1, 3}));
     // Quad side 0 (0-1) is side 3 of its image, side 1 (1-2) side 2; the triangle's side 0
     // (1-4) is side 3 of its image and its side 3 (2-1) side 0.

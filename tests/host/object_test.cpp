@@ -1,7 +1,11 @@
 // The stand-in host's objects: matrices in the tree and clones.
+#include "host_ptrs.h"
+
 #include "host/host.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 TEST(HostObjects, ChildMatricesComposeAndClonesKeepTheTree)
 {
@@ -19,6 +23,19 @@ TEST(HostObjects, ChildMatricesComposeAndClonesKeepTheTree)
     EXPECT_EQ(copy->GetDown()->GetMg().off, Vector(3, 4, 5));
     BaseObject::Free(copy);
     BaseObject::Free(parent);
+}
+
+TEST(HostObjects, APolygonObjectsCloneHasItsSelections)
+{
+    MeshPtr mesh(PolygonObject::Alloc(4, 1));
+    mesh->GetPointS()->Select(3);
+    mesh->GetEdgeS()->Select(1);
+    mesh->GetPolygonS()->Select(0);
+    MeshPtr copy(static_cast<PolygonObject*>(mesh->GetClone(0)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetPointS()->Elements(), (std::set<Int32>{3}));
+    EXPECT_EQ(copy->GetEdgeS()->Elements(), (std::set<Int32>{1}));
+    EXPECT_EQ(copy->GetPolygonS()->Elements(), (std::set<Int32>{0}));
 }
 
 TEST(HostObjects, RadIsTheHalfExtentOfThePointsOrOfTheCache)

@@ -179,6 +179,36 @@ TEST(OptimizeTest, SelectionsFollowTheirPolygonsAndSides)
     EXPECT_EQ(op->GetEdgeS()->Elements(), (std::set<Int32>{1, 4, 5, 7}));
 }
 
+TEST(OptimizeTest, ThePointSelectionFollowsMergedAndRemovedPoints)
+{
+    // Point 2 is used by no polygon, point 5 lies on point 0.
+    const MeshData mesh{{{0, 0, 0}, {1, 0, 0}, {5, 5, 5}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}},
+                        {{0, 1, 3, 4}, {5, 1, 3, 3}}};
+    struct Case
+    {
+        const char* name;
+        Bool unused;
+        std::set<Int32> points, pointsAfter;
+    } const cases[] = {
+        {"a kept point after a removed one", true, {3}, {2}},
+        {"a merged point selects the point it merged into", true, {5}, {0}},
+        {"a cluster selected twice is one point", true, {0, 5}, {0}},
+        {"a removed point drops out", true, {2, 4}, {3}},
+        {"unused points kept", false, {2, 5}, {0, 2}},
+        {"an element beyond the points drops out", true, {6}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshPtr op = MakeMesh(mesh);
+        for (const Int32 i : c.points)
+            op->GetPointS()->Select(i);
+        ASSERT_TRUE(Optimize(op.get(), {0.01, true, true, c.unused}));
+        ASSERT_EQ(op->GetPointCount(), c.unused ? 4 : 5);
+        EXPECT_EQ(op->GetPointS()->Elements(), c.pointsAfter);
+    }
+}
+
 TEST(OptimizeTest, UnusedPointsGoOnlyWhenAsked)
 {
     const MeshData mesh{{{5, 5, 5}, {0, 0, 0}, {1, 0, 0}, {7, 7, 7}, {1, 1, 0}, {0, 1, 0}},

@@ -42,6 +42,7 @@ TEST(TriangulateTest, SelectionsFollowToTheTrianglesThatHaveThem)
         const char* name;
         std::set<Int32> polygons, edges;
         std::set<Int32> polygonsAfter, edgesAfter;
+        std::set<Int32> points = {}; // stay as they are
     } const cases[] = {
         {"a selected quad", {0}, {}, {0, 1}, {}},
         {"a selected triangle", {1}, {}, {2}, {}},
@@ -50,6 +51,7 @@ TEST(TriangulateTest, SelectionsFollowToTheTrianglesThatHaveThem)
         {"quad sides 2 and 3 on the second", {}, {2, 3}, {}, {5, 7}},
         {"a triangle's sides", {}, {4, 7}, {}, {8, 11}},
         {"sides of the last quad", {}, {8, 10}, {}, {12, 17}},
+        {"points", {}, {}, {}, {}, {2, 6}},
     };
     for (const Case& c : cases)
     {
@@ -59,9 +61,12 @@ TEST(TriangulateTest, SelectionsFollowToTheTrianglesThatHaveThem)
             op->GetPolygonS()->Select(p);
         for (const Int32 e : c.edges)
             op->GetEdgeS()->Select(e);
+        for (const Int32 i : c.points)
+            op->GetPointS()->Select(i);
         ASSERT_TRUE(RunCommand(MCOMMAND_TRIANGULATE, op.get(), nullptr));
         EXPECT_EQ(op->GetPolygonS()->Elements(), c.polygonsAfter);
         EXPECT_EQ(op->GetEdgeS()->Elements(), c.edgesAfter);
+        EXPECT_EQ(op->GetPointS()->Elements(), c.points);
     }
 }
 

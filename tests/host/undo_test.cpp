@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace
@@ -210,6 +211,28 @@ TEST(HostUndo, AChangeBringsBackTheChildrenInPlaceAndTheirOrderAndContents)
     ASSERT_TRUE(f.doc.DoUndo()) << "and back once more";
     EXPECT_EQ(Names(Children(f.p)), (std::vector<String>{"A", "B", "C"}));
     EXPECT_EQ(f.LinkedB1()->GetSerial(), f.b1Serial);
+}
+
+TEST(HostUndo, AChangeBringsBackAPolygonObjectsSelections)
+{
+    BaseDocument doc;
+    PolygonObject* mesh = Append(doc, PolygonObject::Alloc(4, 1), nullptr);
+    mesh->GetPointS()->Select(1);
+    mesh->GetEdgeS()->Select(2);
+    mesh->GetPolygonS()->Select(0);
+    ASSERT_TRUE(doc.AddUndo(UNDOTYPE_CHANGE, mesh));
+    mesh->GetPointS()->Select(3);
+    mesh->GetEdgeS()->DeselectAll();
+    mesh->GetPolygonS()->Deselect(0);
+
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(mesh->GetPointS()->Elements(), (std::set<Int32>{1}));
+    EXPECT_EQ(mesh->GetEdgeS()->Elements(), (std::set<Int32>{2}));
+    EXPECT_EQ(mesh->GetPolygonS()->Elements(), (std::set<Int32>{0}));
+    ASSERT_TRUE(doc.DoRedo());
+    EXPECT_EQ(mesh->GetPointS()->Elements(), (std::set<Int32>{1, 3}));
+    EXPECT_EQ(mesh->GetEdgeS()->GetCount(), 0);
+    EXPECT_EQ(mesh->GetPolygonS()->GetCount(), 0);
 }
 
 TEST(HostUndo, UndoingANewObjectTakesItOutWithItsChildrenAndRedoPutsItBack)

@@ -103,6 +103,7 @@ TEST(UntriangulateTest, RecordsAndSelectionsGoWithTheirCornersAndSides)
     // c-to-a side.
     for (const Int32 edge : {0, 5, 3, 11})
         op->GetEdgeS()->Select(edge);
+    op->GetPointS()->Select(3);
     ASSERT_TRUE(Untriangulate(op.get()));
     ASSERT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 2, 3}, {4, 5, 6, 6}}));
     ExpectSameUvw(Uvw(*op, 0), UVWStruct(MadeUvw(0, {0, 1, 2, 3}).a, MadeUvw(0, {0, 1, 2, 3}).b,
@@ -110,6 +111,7 @@ TEST(UntriangulateTest, RecordsAndSelectionsGoWithTheirCornersAndSides)
     ExpectSameUvw(Uvw(*op, 1), MadeUvw(2, {0, 1, 2, 3}));
     EXPECT_EQ(op->GetPolygonS()->Elements(), (std::set<Int32>{0, 1}));
     EXPECT_EQ(op->GetEdgeS()->Elements(), (std::set<Int32>{0, 2, 7}));
+    EXPECT_EQ(op->GetPointS()->Elements(), (std::set<Int32>{3})) << "the points stay";
 }
 
 TEST(UntriangulateTest, ShortMemoryFailsWithTheMeshUnchangedAndNothingLeft)

@@ -22,6 +22,7 @@ class MeshRebuild
     CPolygon* Polygons() { return fresh_->GetPolygonW(); }
     UVWStruct* Uvws();
     // The new selections, empty after Reserve.
+    BaseSelect* PointSelection() { return fresh_->GetPointS(); }
     BaseSelect* PolygonSelection() { return fresh_->GetPolygonS(); }
     BaseSelect* EdgeSelection() { return fresh_->GetEdgeS(); }
 

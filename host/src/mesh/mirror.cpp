@@ -48,9 +48,16 @@ template <typename Record> Record Image(Record from, Bool triangle)
     return to;
 }
 
-// The selections of the old polygons, kept, and copied onto their images.
-void CarrySelections(const PolygonObject& mesh, MeshRebuild& rebuild)
+// The selections of the old points and polygons, kept, and copied onto their images; image[i]
+// is the image of point i.
+void CarrySelections(const PolygonObject& mesh, const Int32* image, MeshRebuild& rebuild)
 {
+    for (const Int32 i : mesh.GetPointS()->Elements())
+    {
+        rebuild.PointSelection()->Select(i);
+        if (i >= 0 && i < mesh.GetPointCount())
+            rebuild.PointSelection()->Select(image[i]);
+    }
     const Int32 count = mesh.GetPolygonCount();
     const CPolygon* polygons = mesh.GetPolygonR();
     for (const Int32 p : mesh.GetPolygonS()->Elements())
@@ -129,7 +136,7 @@ Bool RunMirrorCommand(ModelingCommandData& data)
             rebuild.Uvws()[polygonCount + i] = Image(oldUvws[i], p.IsTriangle());
         }
     }
-    CarrySelections(mesh, rebuild);
+    CarrySelections(mesh, image.data, rebuild);
     rebuild.Commit();
     return true;
 }

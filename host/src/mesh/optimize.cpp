@@ -222,10 +222,25 @@ template <typename Record> Record Reshaped(Record from, UChar shape)
     return to;
 }
 
-// The selections of the kept polygons and of their sides, on their new indices.
-void CarrySelections(const PolygonObject& mesh, const CPolygon* merged, const UChar* shape,
+// The kept points (old indices) that selected points are or merge into; target[i] is the
+// point that point i merges into.
+BaseSelect SelectedTargets(const PolygonObject& mesh, const Int32* target)
+{
+    BaseSelect targets;
+    for (const Int32 i : mesh.GetPointS()->Elements())
+        if (i >= 0 && i < mesh.GetPointCount())
+            targets.Select(target[i]);
+    return targets;
+}
+
+// The selections of the kept points, polygons and sides, on their new indices.
+void CarrySelections(const PolygonObject& mesh, const BaseSelect& selectedTargets,
+                     const Int32* newIndex, const CPolygon* merged, const UChar* shape,
                      const Int32* newPolygon, MeshRebuild& rebuild)
 {
+    for (const Int32 i : selectedTargets.Elements())
+        if (newIndex[i] >= 0)
+            rebuild.PointSelection()->Select(newIndex[i]);
     const Int32 polygonCount = mesh.GetPolygonCount();
     for (const Int32 p : mesh.GetPolygonS()->Elements())
         if (p >= 0 && p < polygonCount && newPolygon[p] >= 0)
@@ -274,6 +289,8 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
             newIndex.data[i] = i;
     }
 
+    const BaseSelect selectedTargets = SelectedTargets(mesh, newIndex.data);
+
     // Step 2: the polygons on the merged points, and what becomes of each.
     Int32 newPolygonCount = 0;
     for (Int32 i = 0; i < polygonCount; ++i)
@@ -321,7 +338,8 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
             rebuild.Uvws()[next] = Reshaped(oldUvws[i], shape.data[i]);
         ++next;
     }
-    CarrySelections(mesh, merged.data, shape.data, newPolygon.data, rebuild);
+    CarrySelections(mesh, selectedTargets, newIndex.data, merged.data, shape.data, newPolygon.data,
+                    rebuild);
     rebuild.Commit();
     return true;
 }

@@ -12,9 +12,11 @@ namespace
 constexpr Int32 kQuadSideTriangle[4] = {0, 0, 1, 1};
 constexpr Int32 kQuadSideSide[4] = {0, 1, 1, 3};
 
-// The selections on the new polygons; first[p] is the first polygon that p became.
+// The point selection as it was (the points stay), and the polygon and edge selections on the
+// new polygons; first[p] is the first polygon that p became.
 void CarrySelections(const PolygonObject& mesh, const Int32* first, MeshRebuild& rebuild)
 {
+    *rebuild.PointSelection() = *mesh.GetPointS();
     const Int32 count = mesh.GetPolygonCount();
     const CPolygon* polygons = mesh.GetPolygonR();
     for (const Int32 p : mesh.GetPolygonS()->Elements())

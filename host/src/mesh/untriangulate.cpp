@@ -147,11 +147,12 @@ UVWStruct JoinedUvw(const UVWStruct& t, Int32 k, const Vector& s)
     return UVWStruct(t.a, t.b, t.c, s);
 }
 
-// The selections on the new polygons; at[p] is where p went (for a joined higher triangle,
-// its quad).
+// The point selection as it was (the points stay), and the polygon and edge selections on the
+// new polygons; at[p] is where p went (for a joined higher triangle, its quad).
 void CarrySelections(const PolygonObject& mesh, const Join* joins, const Int32* at,
                      MeshRebuild& rebuild)
 {
+    *rebuild.PointSelection() = *mesh.GetPointS();
     const Int32 count = mesh.GetPolygonCount();
     const CPolygon* polygons = mesh.GetPolygonR();
     for (const Int32 p : mesh.GetPolygonS()->Elements())

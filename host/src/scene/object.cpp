@@ -432,6 +432,7 @@ void PolygonObject::ExchangeGeometry(BaseObject& other)
     auto& target = static_cast<PolygonObject&>(other);
     std::swap(polygons_, target.polygons_);
     std::swap(polygonCount_, target.polygonCount_);
+    pointSelection_.Swap(target.pointSelection_);
     polygonSelection_.Swap(target.polygonSelection_);
     edgeSelection_.Swap(target.edgeSelection_);
 }
@@ -456,6 +457,7 @@ Bool PolygonObject::CopyObjectTo(BaseObject* dest) const
     if (polygonCount_ > 0)
         std::memcpy(static_cast<void*>(target->polygons_), polygons_,
                     sizeof(CPolygon) * static_cast<size_t>(polygonCount_));
+    target->pointSelection_ = pointSelection_;
     target->polygonSelection_ = polygonSelection_;
     target->edgeSelection_ = edgeSelection_;
     return true;

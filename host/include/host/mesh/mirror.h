@@ -17,10 +17,10 @@ enum : Int32
 // in their order, and every polygon after the old ones, in their order, on the reflected points
 // with its corners reversed so that it faces the other way: (a, d, c, b), a triangle (a, c, b, b).
 // With 2071 a point whose distance from the plane is within 2072 (<=) is not copied: its images are
-// the point itself. UVW records and the polygon and edge selections of the old polygons are copied
-// onto their images (a side keeps its points, so side k of a quad becomes side 3 - k; a triangle's
-// sides 0 and 3 change places). Old points and polygons keep their indices. The other keys of the
-// container are not read. A normal of no length (no container) changes nothing. False, with data.op
-// unchanged, when data.op is no polygon object, the counts would pass the Int32 range, or memory is
-// short.
+// the point itself. The point selection is copied onto the images of the selected points, and UVW
+// records and the polygon and edge selections of the old polygons onto their images (a side keeps
+// its points, so side k of a quad becomes side 3 - k; a triangle's sides 0 and 3 change places).
+// Old points and polygons keep their indices. The other keys of the container are not read. A
+// normal of no length (no container) changes nothing. False, with data.op unchanged, when data.op
+// is no polygon object, the counts would pass the Int32 range, or memory is short.
 Bool RunMirrorCommand(ModelingCommandData& data);

@@ -25,8 +25,9 @@ enum : Int32
 //   a polygon that stays keeps an index no higher than before), and the UVW records go with
 //   them, corner by corner.
 // - unused points: points that no remaining polygon names go.
-// The polygon and edge selections follow their polygons; a selected side that collapsed, or
-// that the new triangle does not have, goes. Runs in time linear in the counts (and in the
-// selections). The UVW tag ends with one record per polygon (zero for a polygon it had none
+// A kept point is selected when it or a point merged into it was; removed points leave the
+// point selection. The polygon and edge selections follow their polygons; a selected side that
+// collapsed, or that the new triangle does not have, goes. Runs in time linear in the counts (and
+// in the selections). The UVW tag ends with one record per polygon (zero for a polygon it had none
 // for). False, with data.op unchanged, when data.op is no polygon object or memory is short.
 Bool RunOptimizeCommand(ModelingCommandData& data);

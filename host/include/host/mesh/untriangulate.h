@@ -14,7 +14,7 @@ enum : Int32
 // when the two lie in one plane (their normals at most 0.1 degrees apart) and make a strictly
 // convex quad. The quad takes the lower triangle's place, starting at its corner a and running
 // its way; the higher triangle goes and later polygons move down. UVW records and selected
-// sides go with their corners and sides; the quad is selected when either triangle was. The
-// container's keys are not read. False, with data.op unchanged, when data.op is no polygon
-// object or memory is short.
+// sides go with their corners and sides; the quad is selected when either triangle was; the
+// points and their selection stay as they are. The container's keys are not read. False, with
+// data.op unchanged, when data.op is no polygon object or memory is short.
 Bool RunUntriangulateCommand(ModelingCommandData& data);

@@ -268,8 +268,10 @@ class PolygonObject : public PointObject
     // Resizes both arrays; false when memory is short (the object is then unchanged).
     Bool ResizeObject(Int32 pointCount, Int32 polygonCount);
     Int32 GetTagDataCount(Int32 type) const override;
-    // The polygon selection and the edge selection (edge 4 x polygon + side; a triangle's
-    // c-to-a side is side 3). Copied with the object; a resize keeps them.
+    // The point selection, the polygon selection and the edge selection (edge 4 x polygon +
+    // side; a triangle's c-to-a side is side 3). Copied with the object; a resize keeps them.
+    BaseSelect* GetPointS() { return &pointSelection_; }
+    const BaseSelect* GetPointS() const { return &pointSelection_; }
     BaseSelect* GetPolygonS() { return &polygonSelection_; }
     const BaseSelect* GetPolygonS() const { return &polygonSelection_; }
     BaseSelect* GetEdgeS() { return &edgeSelection_; }
@@ -287,6 +289,7 @@ class PolygonObject : public PointObject
     friend class HostObjectFactory;
     CPolygon* polygons_ = nullptr;
     Int32 polygonCount_ = 0;
+    BaseSelect pointSelection_;
     BaseSelect polygonSelection_;
     BaseSelect edgeSelection_;
 };
