@@ -2,6 +2,7 @@
 
 #include "json_values.h"
 #include "object_types.h"
+#include "polygon_selections.h"
 #include "scene_reader.h"
 
 #include "host/data/splinedata.h"
@@ -215,6 +216,7 @@ class DocumentWriter
             polygons.push_back(Json::array({p.a, p.b, p.c, p.d}));
         }
         out["polygons"] = std::move(polygons);
+        WritePolygonSelections(mesh, true, out);
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "scene_geometry.h"
 
+#include "polygon_selections.h"
+
 #include <string_view>
 
 namespace
@@ -163,5 +165,5 @@ bool ReadPolygonGeometry(const Json& entry, const JsonPath& at, PolygonObject& p
     for (std::size_t i = 0; i < polygons->size(); ++i)
         if (!ReadPolygon((*polygons)[i], at.Key("polygons").Index(i), pointCount, out[i], error))
             return false;
-    return true;
+    return ReadPolygonSelections(entry, at, poly, error);
 }

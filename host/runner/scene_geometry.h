@@ -12,6 +12,6 @@ bool ReadSplineGeometry(const Json& entry, const JsonPath& at, SplineObject& spl
                         SceneError& error);
 
 // Reads "points" and "polygons" (both required; [a, b, c, d] or the triangle [a, b, c], each
-// index one of the points) into poly.
+// index one of the points) and the selections (ReadPolygonSelections) into poly.
 bool ReadPolygonGeometry(const Json& entry, const JsonPath& at, PolygonObject& poly,
                          SceneError& error);

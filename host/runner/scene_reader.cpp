@@ -4,11 +4,13 @@
 #include "json_values.h"
 #include "link_target.h"
 #include "object_types.h"
+#include "polygon_selections.h"
 #include "scene_geometry.h"
 #include "scene_params.h"
 
 #include "host/plugins/plugins.h"
 
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <string_view>
@@ -24,7 +26,10 @@ std::vector<std::string_view> AllowedKeys(Int32 type)
     if (type == Ospline)
         keys.insert(keys.end(), {"points", "tangents", "interpolation", "closed", "segments"});
     if (type == Opolygon)
+    {
         keys.insert(keys.end(), {"points", "polygons"});
+        keys.insert(keys.end(), std::begin(kPolygonSelectionKeys), std::end(kPolygonSelectionKeys));
+    }
     if (type == Oinstance)
         keys.push_back("link");
     return keys;

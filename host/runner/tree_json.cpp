@@ -1,5 +1,7 @@
 #include "tree_json.h"
 
+#include "polygon_selections.h"
+
 #include "host/splines/spline.h"
 
 #include <algorithm>
@@ -82,6 +84,7 @@ class TreeWriter
         {
             out["points"] = mesh->GetPointCount();
             out["polygons"] = mesh->GetPolygonCount();
+            WritePolygonSelections(*mesh, false, out);
         }
         Json tags = Json::array();
         for (const BaseTag* tag = op.GetFirstTag(); tag; tag = tag->GetNext())
