@@ -21,6 +21,7 @@ constexpr const char* kScene = R"({"objects": [
          "interpolation": "akima", "closed": true}]}]},
     {"type": "polygon", "name": "Floor", "enabled": false,
      "points": [[0, 0, 0], [1, 0, 0], [1, 0, 1], [0, 0, 1]], "polygons": [[0, 1, 2, 3], [0, 1, 2]],
+     "point_selection": [3, 0], "edge_selection": [7, 0, 7], "polygon_selection": [1],
      "tags": [{"type": "phong", "angle": 30}]}],
   "active": ["Floor", "S1"]})";
 
@@ -108,6 +109,8 @@ TEST_F(DescribeTreeTest, TreeShowsEachObjectWithItsPlacementGeometryAndCache)
     EXPECT_EQ(patch["cache"]["type"], 5100);
     EXPECT_EQ(patch["cache"]["polygons"], 64);
     EXPECT_EQ(patch["cache"]["mg"]["off"], nlohmann::json::parse("[10.0, 5.0, 0.0]"));
+    EXPECT_EQ(patch["cache"]["edge_selection"], nlohmann::json::array())
+        << "a cache shows its selections too";
 
     const nlohmann::json& s1 = patch["children"].at(1);
     EXPECT_EQ(s1["active"], true);
@@ -115,6 +118,7 @@ TEST_F(DescribeTreeTest, TreeShowsEachObjectWithItsPlacementGeometryAndCache)
     EXPECT_EQ(s1["closed"], false);
     EXPECT_EQ(s1["interpolation"], "linear");
     EXPECT_FALSE(s1.contains("cache"));
+    EXPECT_FALSE(s1.contains("point_selection")) << "only polygon objects have selections";
     const nlohmann::json& s3 = patch["children"].at(3);
     EXPECT_EQ(s3["closed"], true);
     EXPECT_EQ(s3["interpolation"], "akima");
@@ -124,6 +128,9 @@ TEST_F(DescribeTreeTest, TreeShowsEachObjectWithItsPlacementGeometryAndCache)
     EXPECT_EQ(floor["enabled"], false);
     EXPECT_EQ(floor["points"], 4);
     EXPECT_EQ(floor["polygons"], 2);
+    EXPECT_EQ(floor["point_selection"], nlohmann::json::parse("[0, 3]")) << "in rising order";
+    EXPECT_EQ(floor["edge_selection"], nlohmann::json::parse("[0, 7]")) << "a repeat once";
+    EXPECT_EQ(floor["polygon_selection"], nlohmann::json::parse("[1]"));
     EXPECT_EQ(floor["tags"], nlohmann::json::parse("[5612]"));
 }
 

@@ -39,6 +39,7 @@ constexpr const char* kRichScene = R"({
      "closed": true, "segments": [2, 2]},
     {"type": "polygon", "name": "Floor", "points": [[0, 0, 0], [1, 0, 0], [1, 0, 1], [0, 0, 1]],
      "polygons": [[0, 1, 2, 3], [0, 1, 2]],
+     "point_selection": [3, 1], "edge_selection": [0, 7], "polygon_selection": [1],
      "tags": [{"type": "uvw", "uvw": [[[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
                                       [[0, 0, 0], [1, 0, 0], [1, 1, 0], [1, 1, 0]]]},
               {"type": "phong", "params": {"1002": {"float": 0.25}}}]}
@@ -102,7 +103,8 @@ TEST_F(DocumentFormatTest, ASavedDocumentReadsBackEveryValueAsStored)
     const RunnerOutput savedTrees = Run({saved, "--tree"});
     ASSERT_EQ(JsonArrayLines(trees.out).size(), 1u) << trees.err;
     EXPECT_EQ(JsonArrayLines(savedTrees.out), JsonArrayLines(trees.out))
-        << "objects, matrices, switches, geometry, tags, caches and the active objects";
+        << "objects, matrices, switches, geometry, selections, tags, caches and the active "
+           "objects";
 }
 
 TEST_F(DocumentFormatTest, APolygonObjectsUvwTagWithoutRecordsHasOneZeroRecordPerPolygon)
@@ -118,6 +120,37 @@ TEST_F(DocumentFormatTest, APolygonObjectsUvwTagWithoutRecordsHasOneZeroRecordPe
     const nlohmann::json zero =
         nlohmann::json::parse("[[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]]");
     EXPECT_EQ(doc["objects"][0]["tags"][0]["uvw"], nlohmann::json::array({zero, zero}));
+}
+
+TEST_F(DocumentFormatTest, SelectionsAreWrittenAfterThePolygonsWhenTheySelectSomething)
+{
+    const std::string saved = (dir_ / "saved.json").string();
+    const RunnerOutput run = Run({WriteScene(R"({"objects": [
+        {"type": "polygon", "name": "Marked", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0]],
+         "polygons": [[0, 1, 2]], "point_selection": [2, 0], "polygon_selection": [0]},
+        {"type": "polygon", "name": "Plain", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0]],
+         "polygons": [[0, 1, 2]], "edge_selection": []}]})")
+                                      .string(),
+                                  "--save", saved});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(ReadWholeFile(saved));
+    const auto keys = [](const nlohmann::ordered_json& entry)
+    {
+        std::vector<std::string> names;
+        for (const auto& member : entry.items())
+            names.push_back(member.key());
+        return names;
+    };
+    const nlohmann::ordered_json& marked = doc["objects"][0];
+    EXPECT_EQ(keys(marked), (std::vector<std::string>{"type", "ref", "name", "matrix", "enabled",
+                                                      "points", "polygons", "point_selection",
+                                                      "polygon_selection", "params"}));
+    EXPECT_EQ(marked["point_selection"], nlohmann::json::parse("[0, 2]")) << "in rising order";
+    EXPECT_EQ(marked["polygon_selection"], nlohmann::json::parse("[0]"));
+    EXPECT_EQ(keys(doc["objects"][1]),
+              (std::vector<std::string>{"type", "ref", "name", "matrix", "enabled", "points",
+                                        "polygons", "params"}))
+        << "no selection, no member";
 }
 
 TEST_F(DocumentFormatTest, LinksAndTheActiveObjectsGoByRef)
@@ -239,6 +272,23 @@ TEST_F(DocumentFormatTest, MalformedDocumentsAreBadInputAtTheirPlace)
          "objects[0].tags[0].uvw[0]: expected the four corners"},
         {R"({"objects": [{"type": "null", "tags": [{"type": "uvw"}]}]})",
          "objects[0].tags[0]: missing \"uvw\""},
+        {R"({"objects": [{"type": "polygon", "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0]],
+                          "polygons": [[0, 1, 2], [2, 1, 0]], "edge_selection": [3, 8]}]})",
+         "objects[0].edge_selection[1]: edge index 8 is out of range (8 edges of 2 polygons)"},
+        {R"({"objects": [{"type": "polygon", "points": [], "polygons": [],
+                          "polygon_selection": [0]}]})",
+         "objects[0].polygon_selection[0]: polygon index 0 is out of range (0 polygons)"},
+        {R"({"objects": [{"type": "polygon", "points": [[0, 0, 0], [1, 0, 0]], "polygons": [],
+                          "point_selection": [-1]}]})",
+         "objects[0].point_selection[0]: point index -1 is out of range (2 points)"},
+        {R"({"objects": [{"type": "polygon", "points": [], "polygons": [],
+                          "point_selection": {"0": true}}]})",
+         "objects[0].point_selection: expected an array"},
+        {R"({"objects": [{"type": "polygon", "points": [[0, 0, 0], [1, 0, 0]], "polygons": [],
+                          "point_selection": [0.5]}]})",
+         "objects[0].point_selection[0]: expected an integer"},
+        {R"({"objects": [{"type": "spline", "points": [], "point_selection": []}]})",
+         "objects[0].point_selection: unknown key"},
         {R"({"objects": [{"type": "null", "tags": [{"type": "phong", "params": {"1001": null}}]}]})",
          "objects[0].tags[0].params.1001: expected a number"},
     };

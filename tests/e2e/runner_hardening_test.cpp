@@ -207,6 +207,15 @@ TEST_F(RunnerHardeningTest, BadInputIsRefusedWithAClearError)
                           R"({"objects": [{"type": "cube"}]})");
          },
          kExitBadInput, "byte 16: parse error at line 1, column 16: a NUL byte is not allowed"},
+        {"a selection index beyond the points",
+         [&]
+         {
+             return scene(R"({"objects": [{"type": "polygon", "name": "Floor",
+                 "points": [[0, 0, 0], [1, 0, 0], [1, 0, 1], [0, 0, 1]], "polygons": [[0, 1, 2, 3]],
+                 "point_selection": [0, 2147483647]}]})");
+         },
+         kExitBadInput,
+         "objects[0].point_selection[1]: point index 2147483647 is out of range (4 points)"},
         {"UVs beyond the Float limit",
          [&]
          {
