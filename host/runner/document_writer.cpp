@@ -31,19 +31,6 @@ bool IsFiniteVector(const Vector& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-Json VectorJson(const Vector& v)
-{
-    return Json::array({v.x, v.y, v.z});
-}
-
-Json MatrixJson(const Matrix& m)
-{
-    return Json{{"off", VectorJson(m.off)},
-                {"v1", VectorJson(m.v1)},
-                {"v2", VectorJson(m.v2)},
-                {"v3", VectorJson(m.v3)}};
-}
-
 bool IsFiniteMatrix(const Matrix& m)
 {
     return IsFiniteVector(m.off) && IsFiniteVector(m.v1) && IsFiniteVector(m.v2) &&

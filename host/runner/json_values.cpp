@@ -212,3 +212,16 @@ bool ReadMatrix(const Json& value, const JsonPath& at, Matrix& out, SceneError& 
                 return false;
     return true;
 }
+
+Json VectorJson(const Vector& v)
+{
+    return Json::array({v.x, v.y, v.z});
+}
+
+Json MatrixJson(const Matrix& m)
+{
+    return Json{{"off", VectorJson(m.off)},
+                {"v1", VectorJson(m.v1)},
+                {"v2", VectorJson(m.v2)},
+                {"v3", VectorJson(m.v3)}};
+}

@@ -48,3 +48,7 @@ bool ReadHostString(const Json& value, const JsonPath& at, String& out, SceneErr
 bool ReadVector(const Json& value, const JsonPath& at, Vector& out, SceneError& error);
 // {"off": v, "v1": v, "v2": v, "v3": v}; an absent member keeps the identity's.
 bool ReadMatrix(const Json& value, const JsonPath& at, Matrix& out, SceneError& error);
+
+// The forms the reads above take: [x, y, z] and {"off", "v1", "v2", "v3"}.
+Json VectorJson(const Vector& v);
+Json MatrixJson(const Matrix& m);

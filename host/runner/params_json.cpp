@@ -6,19 +6,6 @@
 namespace
 {
 
-Json VectorJson(const Vector& v)
-{
-    return Json::array({v.x, v.y, v.z});
-}
-
-Json MatrixJson(const Matrix& m)
-{
-    return Json{{"off", VectorJson(m.off)},
-                {"v1", VectorJson(m.v1)},
-                {"v2", VectorJson(m.v2)},
-                {"v3", VectorJson(m.v3)}};
-}
-
 Json LinkJson(const BaseLink* link, const BaseDocument& doc)
 {
     const BaseList2D* target = link ? link->GetLink(&doc) : nullptr;
