@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 for preset in macos windows asan; do
     echo "=== $preset"
     cmake --preset "$preset" >/dev/null
