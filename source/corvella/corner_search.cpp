@@ -426,6 +426,25 @@ void ScanStreamedPairs(const SplineSampler& a, const SplineSampler& b, const Pas
     }
 }
 
+// Borders that meet exactly meet at the first samples of their scans, and no later pair can
+// beat that pair or tie it earlier: then the pass needs no other sample. True when best now
+// holds that pair.
+Bool FirstPairTouches(const SplineSampler& a, const SplineSampler& b, const PassScans& scans,
+                      PassBest& best)
+{
+    if (scans.a.limit <= 0 || !InScan(scans.a, scans.a.start) || scans.b.limit <= 0 ||
+        !InScan(scans.b, scans.b.start))
+        return false;
+    const Vector pa = a.GlobalPoint(scans.a.start);
+    const Vector pb = b.GlobalPoint(scans.b.start);
+    const Vector d = pa - pb;
+    const Float squared = SquaredDistance(d.x, d.y, d.z);
+    if (squared != 0.0)
+        return false;
+    best.Offer(squared, 0, 0, scans.a.start, scans.b.start, pa, pb);
+    return true;
+}
+
 // The closest pair of the pass closer than limit; ties keep the earlier pair in scan order.
 // Each sample is evaluated once, and none where no distance can lie below the limit (as after
 // a pass that found two touching points).
@@ -433,7 +452,7 @@ PassResult ScanPass(const SplineSampler& a, const SplineSampler& b, const PassSc
                     Float limit, SampleCache& cacheA, SampleCache& cacheB)
 {
     PassBest best(limit);
-    if (!(limit > 0.0))
+    if (!(limit > 0.0) || FirstPairTouches(a, b, scans, best))
         return best.Result();
     if (scans.a.limit <= kCachedSamples && scans.b.limit <= kCachedSamples)
     {

@@ -386,6 +386,10 @@ TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
         // Steps of 1/16 land on the zigzag's points: the first sample (its last point) ties
         // with a point of a later block whose box lies closer to B.
         {zigzag, origin, 0.0, 0.0, 1.0, 1.0, 0.625},
+        // Borders that meet at their first samples, with later pairs as close.
+        {rail, arc, 0.0, 0.0, 0.0, 1.0},
+        {arc, rail, 0.0, 0.0, 1.0, 1.0, 0.1, CORNER_SEARCH_OUTWARD, kLimit, arcLength, nullptr},
+        {rail, origin, 0.0, 0.0, 1.0, 1.0, 0.1, CORNER_SEARCH_OUTWARD},
         {overflowing, rail},
         {overflowing, overflowingBack},
         {rail, overflowing, 0.0, 0.0, 1.0, 1.0, 0.1, CORNER_SEARCH_RANGES, kInf},
