@@ -4,6 +4,7 @@
 #include "mesh_rebuild.h"
 #include "polygon_corners.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -39,77 +40,6 @@ struct CellKey
     bool operator==(const CellKey& b) const { return x == b.x && y == b.y && z == b.z; }
 };
 
-// Kept points by grid cell: an open-addressed table of cells, each holding its points in
-// rising index order as a chain through next.
-class PointGrid
-{
-  public:
-    explicit PointGrid(Int32 pointCount)
-        : capacity_(Capacity(pointCount)), slots_(capacity_), next_(pointCount)
-    {
-    }
-    Bool Ready() const { return slots_.ok && next_.ok; }
-
-    // The first point of the cell, or -1; then Next, -1 after the last.
-    Int32 First(const CellKey& key) const
-    {
-        const Slot& slot = slots_.data[Find(key)];
-        return slot.used ? slot.head : -1;
-    }
-    Int32 Next(Int32 point) const { return next_.data[point]; }
-
-    // Appends point, higher than every point added so far, to its cell.
-    void Add(const CellKey& key, Int32 point)
-    {
-        Slot& slot = slots_.data[Find(key)];
-        next_.data[point] = -1;
-        if (slot.used)
-            next_.data[slot.tail] = point;
-        else
-            slot = Slot{key, point, point, true};
-        slot.tail = point;
-    }
-
-  private:
-    struct Slot
-    {
-        CellKey key;
-        Int32 head, tail;
-        Bool used;
-    };
-
-    // A power of two of at least twice the points, so that probes stay short.
-    static Int64 Capacity(Int32 pointCount)
-    {
-        Int64 capacity = 16;
-        while (capacity < 2 * static_cast<Int64>(pointCount))
-            capacity *= 2;
-        return capacity;
-    }
-
-    static UInt64 Hash(const CellKey& key)
-    {
-        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
-        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
-        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
-        return h ^ (h >> 31);
-    }
-
-    // The slot of key, or the empty slot where it would go.
-    Int64 Find(const CellKey& key) const
-    {
-        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
-        UInt64 i = Hash(key) & mask;
-        while (slots_.data[i].used && !(slots_.data[i].key == key))
-            i = (i + 1) & mask;
-        return static_cast<Int64>(i);
-    }
-
-    Int64 capacity_;
-    Block<Slot> slots_;
-    Block<Int32> next_;
-};
-
 // Cell coordinates stay well inside Int64, so that a neighbour (+1, -1) never overflows.
 constexpr Float kCellLimit = 4.0e18;
 
@@ -132,6 +62,99 @@ Int64 ExactCoordinate(Float value)
     return bits;
 }
 
+// The cell of p: cells twice the tolerance wide, or one per exact position for tolerance 0.
+CellKey HomeCell(const Vector& p, Float tolerance)
+{
+    if (!(tolerance > 0.0))
+        return CellKey{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
+    const Float cellSize = 2.0 * tolerance;
+    return CellKey{CellCoordinate(p.x, cellSize), CellCoordinate(p.y, cellSize),
+                   CellCoordinate(p.z, cellSize)};
+}
+
+// Kept points by grid cell: an open-addressed table of cells, each holding its points in
+// rising index order as a chain through next. A slot holds no key: the cell of its first
+// point is its key, and a byte per slot (0: empty, else a part of the hash) answers most
+// probes without reading that point. Small slots keep the table in the cache.
+class PointGrid
+{
+  public:
+    PointGrid(const Vector* points, Int32 pointCount, Float tolerance)
+        : points_(points), tolerance_(tolerance), capacity_(Capacity(pointCount)), tags_(capacity_),
+          slots_(capacity_), next_(pointCount)
+    {
+    }
+    Bool Ready() const { return tags_.ok && slots_.ok && next_.ok; }
+
+    // The first point of the cell, or -1; then Next, -1 after the last.
+    Int32 First(const CellKey& key) const
+    {
+        const Int64 i = Find(key);
+        return tags_.data[i] ? slots_.data[i].head : -1;
+    }
+    Int32 Next(Int32 point) const { return next_.data[point]; }
+
+    // Appends point, higher than every point added so far, to its cell.
+    void Add(const CellKey& key, Int32 point)
+    {
+        const Int64 i = Find(key);
+        Slot& slot = slots_.data[i];
+        next_.data[point] = -1;
+        if (tags_.data[i])
+            next_.data[slot.tail] = point;
+        else
+            slot.head = point;
+        tags_.data[i] = Tag(Hash(key));
+        slot.tail = point;
+    }
+
+  private:
+    struct Slot
+    {
+        Int32 head, tail;
+    };
+
+    // A power of two of at least twice the points, so that probes stay short.
+    static Int64 Capacity(Int32 pointCount)
+    {
+        Int64 capacity = 16;
+        while (capacity < 2 * static_cast<Int64>(pointCount))
+            capacity *= 2;
+        return capacity;
+    }
+
+    static UInt64 Hash(const CellKey& key)
+    {
+        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
+        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
+        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
+        return h ^ (h >> 31);
+    }
+
+    // The top bits of the hash (the slot comes from its low bits), never 0.
+    static UChar Tag(UInt64 hash) { return static_cast<UChar>(0x80 | (hash >> 57)); }
+
+    // The slot of key, or the empty slot where it would go.
+    Int64 Find(const CellKey& key) const
+    {
+        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
+        const UInt64 hash = Hash(key);
+        const UChar tag = Tag(hash);
+        UInt64 i = hash & mask;
+        while (tags_.data[i] &&
+               !(tags_.data[i] == tag && HomeCell(points_[slots_.data[i].head], tolerance_) == key))
+            i = (i + 1) & mask;
+        return static_cast<Int64>(i);
+    }
+
+    const Vector* points_;
+    Float tolerance_;
+    Int64 capacity_;
+    Block<UChar> tags_;
+    Block<Slot> slots_;
+    Block<Int32> next_;
+};
+
 Bool Within(const Vector& p, const Vector& q, Float tolerance)
 {
     const Vector d = p - q;
@@ -149,35 +172,52 @@ Int32 FirstWithin(const PointGrid& grid, const CellKey& cell, const Vector* poin
     return -1;
 }
 
+// The cells along one axis that can hold a point within the tolerance of value: those from
+// value - tolerance to value + tolerance, as rounding keeps the order of values (a NaN bound
+// gives home), and no farther than one cell from home, which bounds the work where huge cell
+// numbers lose their fractions.
+struct CellSpan
+{
+    Int64 low, high;
+};
+
+CellSpan SpanAround(Float value, Float tolerance, Float cellSize, Int64 home)
+{
+    return {std::clamp(CellCoordinate(value - tolerance, cellSize), home - 1, home),
+            std::clamp(CellCoordinate(value + tolerance, cellSize), home, home + 1)};
+}
+
 // target[i] = the kept point that point i merges into (i itself when it is kept). Cells are
-// twice the tolerance wide: two points within the tolerance then lie in the same or in
-// neighbouring cells even after the rounding of the cell division (up to cell numbers of
-// 2^50), so the 27 cells around a point hold every earlier kept point it can merge into.
+// twice the tolerance wide, so that the points within the tolerance of a point lie in at most
+// two cells along each axis: the 8 cells a point leans towards rather than all 27 around it.
 Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
 {
-    PointGrid grid(count);
+    PointGrid grid(points, count, tolerance);
     if (!grid.Ready())
         return false;
     const Float cellSize = 2.0 * tolerance;
-    const Int64 reach = tolerance > 0.0 ? 1 : 0;
     for (Int32 i = 0; i < count; ++i)
     {
         const Vector& p = points[i];
-        const CellKey home =
-            tolerance > 0.0
-                ? CellKey{CellCoordinate(p.x, cellSize), CellCoordinate(p.y, cellSize),
-                          CellCoordinate(p.z, cellSize)}
-                : CellKey{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
+        const CellKey home = HomeCell(p, tolerance);
         Int32 best = -1;
-        for (Int64 dx = -reach; dx <= reach; ++dx)
-            for (Int64 dy = -reach; dy <= reach; ++dy)
-                for (Int64 dz = -reach; dz <= reach; ++dz)
-                {
-                    const CellKey cell{home.x + dx, home.y + dy, home.z + dz};
-                    const Int32 j = FirstWithin(grid, cell, points, p, tolerance, best);
-                    if (j >= 0)
-                        best = j;
-                }
+        if (tolerance > 0.0)
+        {
+            const CellSpan x = SpanAround(p.x, tolerance, cellSize, home.x);
+            const CellSpan y = SpanAround(p.y, tolerance, cellSize, home.y);
+            const CellSpan z = SpanAround(p.z, tolerance, cellSize, home.z);
+            for (Int64 cx = x.low; cx <= x.high; ++cx)
+                for (Int64 cy = y.low; cy <= y.high; ++cy)
+                    for (Int64 cz = z.low; cz <= z.high; ++cz)
+                    {
+                        const Int32 j =
+                            FirstWithin(grid, CellKey{cx, cy, cz}, points, p, tolerance, best);
+                        if (j >= 0)
+                            best = j;
+                    }
+        }
+        else
+            best = FirstWithin(grid, home, points, p, tolerance, best);
         target[i] = best >= 0 ? best : i;
         if (best < 0)
             grid.Add(home, i);
