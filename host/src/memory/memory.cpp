@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace
 {
@@ -44,6 +45,18 @@ struct FreeList
 };
 
 FreeList g_freeLists[kClasses];
+
+// Large freed blocks stay with the process for the next build, as an application's allocator
+// keeps them: handing each back to the system and faulting its pages in again on the next
+// build costs more than a big mesh's own work.
+Bool KeepFreedMemory()
+{
+    constexpr int kLargestHeapBlock = 256 << 20;
+    return mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 1 &&
+           mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock) == 1;
+}
+
+[[maybe_unused]] const Bool g_freedMemoryKept = KeepFreedMemory();
 
 // The smallest class that holds size bytes, or kClasses when none does.
 Int32 ClassOf(std::size_t size)
