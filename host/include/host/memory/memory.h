@@ -32,6 +32,14 @@ template <typename T> T* NewMemClear(Int64 count)
     return static_cast<T*>(HostAllocClear(static_cast<std::size_t>(count) * sizeof(T)));
 }
 
+// count elements of T (trivial types only) whose contents are undefined, or null.
+template <typename T> T* NewMem(Int64 count)
+{
+    if (count < 0 || static_cast<UInt64>(count) > (static_cast<UInt64>(-1) >> 1) / sizeof(T))
+        return nullptr;
+    return static_cast<T*>(HostAlloc(static_cast<std::size_t>(count) * sizeof(T)));
+}
+
 template <typename T> void DeleteMem(T*& block)
 {
     HostFree(block);
