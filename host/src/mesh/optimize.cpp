@@ -43,16 +43,6 @@ struct CellKey
 // Cell coordinates stay well inside Int64, so that a neighbour (+1, -1) never overflows.
 constexpr Float kCellLimit = 4.0e18;
 
-Int64 CellCoordinate(Float value, Float cellSize)
-{
-    const Float c = std::floor(value / cellSize);
-    if (!(c > -kCellLimit))
-        return static_cast<Int64>(-kCellLimit);
-    if (!(c < kCellLimit))
-        return static_cast<Int64>(kCellLimit);
-    return static_cast<Int64>(c);
-}
-
 // Exact coordinates as a key (for tolerance 0); -0 and 0 are one value.
 Int64 ExactCoordinate(Float value)
 {
@@ -62,15 +52,61 @@ Int64 ExactCoordinate(Float value)
     return bits;
 }
 
-// The cell of p: cells twice the tolerance wide, or one per exact position for tolerance 0.
-CellKey HomeCell(const Vector& p, Float tolerance)
+// The cells along one axis that can hold a point within the tolerance of a value.
+struct CellSpan
 {
-    if (!(tolerance > 0.0))
-        return CellKey{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
-    const Float cellSize = 2.0 * tolerance;
-    return CellKey{CellCoordinate(p.x, cellSize), CellCoordinate(p.y, cellSize),
-                   CellCoordinate(p.z, cellSize)};
-}
+    Int64 low, high;
+};
+
+// The space grid the points are sorted into. Cells are four times the tolerance wide, so that
+// the points within the tolerance of a point lie in its own cell along an axis unless it is
+// within the tolerance of a cell side: mostly one cell, at most eight, rather than all 27
+// around it. The grid is shifted by 0.3 cells so that round coordinates (0, integers, halves)
+// lie inside cells rather than on their sides.
+class CellGrid
+{
+  public:
+    explicit CellGrid(Float tolerance)
+        : tolerance_(tolerance), perCell_(tolerance > 0.0 ? 1.0 / (kCellWidth * tolerance) : 0.0)
+    {
+    }
+
+    // The cell of p, or one per exact position for tolerance 0.
+    CellKey Home(const Vector& p) const
+    {
+        if (!(tolerance_ > 0.0))
+            return CellKey{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
+        return CellKey{Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)};
+    }
+
+    // The cells from value - tolerance to value + tolerance, as rounding keeps the order of
+    // values (a NaN bound gives home), and no farther than one cell from home, which bounds the
+    // work where huge cell numbers lose their fractions.
+    CellSpan Span(Float value, Int64 home) const
+    {
+        return {std::clamp(Coordinate(value - tolerance_), home - 1, home),
+                std::clamp(Coordinate(value + tolerance_), home, home + 1)};
+    }
+
+  private:
+    static constexpr Float kCellWidth = 4.0; // in tolerances
+    static constexpr Float kShift = 0.3;     // in cells
+
+    Int64 Coordinate(Float value) const
+    {
+        const Float c = value * perCell_ + kShift;
+        if (!(c > -kCellLimit))
+            return static_cast<Int64>(-kCellLimit);
+        if (!(c < kCellLimit))
+            return static_cast<Int64>(kCellLimit);
+        // The floor, without the library call std::floor is on plain x86-64.
+        const Int64 truncated = static_cast<Int64>(c);
+        return static_cast<Float>(truncated) > c ? truncated - 1 : truncated;
+    }
+
+    Float tolerance_;
+    Float perCell_;
+};
 
 // Kept points by grid cell: an open-addressed table of cells, each holding its points in
 // rising index order as a chain through next. A slot holds no key: the cell of its first
@@ -79,9 +115,9 @@ CellKey HomeCell(const Vector& p, Float tolerance)
 class PointGrid
 {
   public:
-    PointGrid(const Vector* points, Int32 pointCount, Float tolerance)
-        : points_(points), tolerance_(tolerance), capacity_(Capacity(pointCount)), tags_(capacity_),
-          slots_(capacity_), next_(pointCount)
+    PointGrid(const Vector* points, Int32 pointCount, const CellGrid& cells)
+        : points_(points), cells_(cells), capacity_(Capacity(pointCount)), tags_(capacity_),
+          slots_(capacity_, BlockFill::none), next_(pointCount, BlockFill::none)
     {
     }
     Bool Ready() const { return tags_.ok && slots_.ok && next_.ok; }
@@ -142,13 +178,13 @@ class PointGrid
         const UChar tag = Tag(hash);
         UInt64 i = hash & mask;
         while (tags_.data[i] &&
-               !(tags_.data[i] == tag && HomeCell(points_[slots_.data[i].head], tolerance_) == key))
+               !(tags_.data[i] == tag && cells_.Home(points_[slots_.data[i].head]) == key))
             i = (i + 1) & mask;
         return static_cast<Int64>(i);
     }
 
     const Vector* points_;
-    Float tolerance_;
+    CellGrid cells_;
     Int64 capacity_;
     Block<UChar> tags_;
     Block<Slot> slots_;
@@ -172,40 +208,23 @@ Int32 FirstWithin(const PointGrid& grid, const CellKey& cell, const Vector* poin
     return -1;
 }
 
-// The cells along one axis that can hold a point within the tolerance of value: those from
-// value - tolerance to value + tolerance, as rounding keeps the order of values (a NaN bound
-// gives home), and no farther than one cell from home, which bounds the work where huge cell
-// numbers lose their fractions.
-struct CellSpan
-{
-    Int64 low, high;
-};
-
-CellSpan SpanAround(Float value, Float tolerance, Float cellSize, Int64 home)
-{
-    return {std::clamp(CellCoordinate(value - tolerance, cellSize), home - 1, home),
-            std::clamp(CellCoordinate(value + tolerance, cellSize), home, home + 1)};
-}
-
-// target[i] = the kept point that point i merges into (i itself when it is kept). Cells are
-// twice the tolerance wide, so that the points within the tolerance of a point lie in at most
-// two cells along each axis: the 8 cells a point leans towards rather than all 27 around it.
+// target[i] = the kept point that point i merges into (i itself when it is kept).
 Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
 {
-    PointGrid grid(points, count, tolerance);
+    const CellGrid cells(tolerance);
+    PointGrid grid(points, count, cells);
     if (!grid.Ready())
         return false;
-    const Float cellSize = 2.0 * tolerance;
     for (Int32 i = 0; i < count; ++i)
     {
         const Vector& p = points[i];
-        const CellKey home = HomeCell(p, tolerance);
+        const CellKey home = cells.Home(p);
         Int32 best = -1;
         if (tolerance > 0.0)
         {
-            const CellSpan x = SpanAround(p.x, tolerance, cellSize, home.x);
-            const CellSpan y = SpanAround(p.y, tolerance, cellSize, home.y);
-            const CellSpan z = SpanAround(p.z, tolerance, cellSize, home.z);
+            const CellSpan x = cells.Span(p.x, home.x);
+            const CellSpan y = cells.Span(p.y, home.y);
+            const CellSpan z = cells.Span(p.z, home.z);
             for (Int64 cx = x.low; cx <= x.high; ++cx)
                 for (Int64 cy = y.low; cy <= y.high; ++cy)
                     for (Int64 cz = z.low; cz <= z.high; ++cz)
@@ -233,8 +252,10 @@ constexpr UChar kRemoved = 0xff; // no kept polygon repeats slot 3 four times
 // of first appearance, or removed when fewer than three are left (when polygons are cleaned).
 UChar PolygonShape(CPolygon p, Bool clean)
 {
-    if (!clean)
-        return kSameShape;
+    const Bool distinct =
+        p.a != p.b && p.a != p.c && p.b != p.c && (p.c == p.d || (p.a != p.d && p.b != p.d));
+    if (!clean || distinct)
+        return kSameShape; // four different corners, or a triangle as stored
     Int32 slots[4];
     Int32 n = 0;
     for (Int32 slot = 0; slot < 4; ++slot)
@@ -247,8 +268,6 @@ UChar PolygonShape(CPolygon p, Bool clean)
     }
     if (n < 3)
         return kRemoved;
-    if (n == 3 && p.c == p.d)
-        return kSameShape; // a triangle as stored keeps its records as they are
     if (n == 3)
         slots[3] = slots[2];
     return static_cast<UChar>(slots[0] | slots[1] << 2 | slots[2] << 4 | slots[3] << 6);
@@ -256,6 +275,8 @@ UChar PolygonShape(CPolygon p, Bool clean)
 
 template <typename Record> Record Reshaped(Record from, UChar shape)
 {
+    if (shape == kSameShape)
+        return from;
     Record to = from;
     for (Int32 k = 0; k < 4; ++k)
         Corner(to, k) = Corner(from, (shape >> (2 * k)) & 3);
@@ -311,10 +332,10 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     const CPolygon* polygons = mesh.GetPolygonR();
 
     // Step 1: the point each point merges into (later: its new index, or -1).
-    Block<Int32> newIndex(pointCount);
-    Block<CPolygon> merged(polygonCount);
-    Block<UChar> shape(polygonCount);
-    Block<Int32> newPolygon(polygonCount);
+    Block<Int32> newIndex(pointCount, BlockFill::none);
+    Block<CPolygon> merged(polygonCount, BlockFill::none);
+    Block<UChar> shape(polygonCount, BlockFill::none);
+    Block<Int32> newPolygon(polygonCount, BlockFill::none);
     Block<UChar> used(settings.unusedPoints ? pointCount : 0);
     if (!newIndex.ok || !merged.ok || !shape.ok || !newPolygon.ok || !used.ok)
         return false;
@@ -366,6 +387,7 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
             rebuild.Points()[newIndex.data[i]] = points[i];
     const UVWStruct* oldUvws = rebuild.OldUvws();
     const Int32 oldUvwCount = rebuild.OldUvwCount();
+    UVWStruct* uvws = rebuild.Uvws();
     for (Int32 i = 0, next = 0; i < polygonCount; ++i)
     {
         if (shape.data[i] == kRemoved)
@@ -374,8 +396,8 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
         rebuild.Polygons()[next] = Reshaped(CPolygon(newIndex.data[q.a], newIndex.data[q.b],
                                                      newIndex.data[q.c], newIndex.data[q.d]),
                                             shape.data[i]);
-        if (rebuild.Uvws() && i < oldUvwCount)
-            rebuild.Uvws()[next] = Reshaped(oldUvws[i], shape.data[i]);
+        if (uvws && i < oldUvwCount)
+            uvws[next] = Reshaped(oldUvws[i], shape.data[i]);
         ++next;
     }
     CarrySelections(mesh, selectedTargets, newIndex.data, merged.data, shape.data, newPolygon.data,
