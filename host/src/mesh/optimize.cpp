@@ -122,26 +122,35 @@ class PointGrid
     }
     Bool Ready() const { return tags_.ok && slots_.ok && next_.ok; }
 
-    // The first point of the cell, or -1; then Next, -1 after the last.
-    Int32 First(const CellKey& key) const
+    // The slot of the cell, or the empty slot where it would go until the next Add.
+    Int64 Find(const CellKey& key) const
     {
-        const Int64 i = Find(key);
-        return tags_.data[i] ? slots_.data[i].head : -1;
+        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
+        const UInt64 hash = Hash(key);
+        const UChar tag = Tag(hash);
+        UInt64 i = hash & mask;
+        while (tags_.data[i] &&
+               !(tags_.data[i] == tag && cells_.Home(points_[slots_.data[i].head]) == key))
+            i = (i + 1) & mask;
+        return static_cast<Int64>(i);
     }
+
+    // The first point of the slot's cell, or -1; then Next, -1 after the last.
+    Int32 First(Int64 slot) const { return tags_.data[slot] ? slots_.data[slot].head : -1; }
     Int32 Next(Int32 point) const { return next_.data[point]; }
 
-    // Appends point, higher than every point added so far, to its cell.
-    void Add(const CellKey& key, Int32 point)
+    // Appends point, higher than every point added so far, to its cell, whose slot Find gave
+    // since the last Add.
+    void Add(Int64 slot, const CellKey& key, Int32 point)
     {
-        const Int64 i = Find(key);
-        Slot& slot = slots_.data[i];
+        Slot& cell = slots_.data[slot];
         next_.data[point] = -1;
-        if (tags_.data[i])
-            next_.data[slot.tail] = point;
+        if (tags_.data[slot])
+            next_.data[cell.tail] = point;
         else
-            slot.head = point;
-        tags_.data[i] = Tag(Hash(key));
-        slot.tail = point;
+            cell.head = point;
+        tags_.data[slot] = Tag(Hash(key));
+        cell.tail = point;
     }
 
   private:
@@ -170,19 +179,6 @@ class PointGrid
     // The top bits of the hash (the slot comes from its low bits), never 0.
     static UChar Tag(UInt64 hash) { return static_cast<UChar>(0x80 | (hash >> 57)); }
 
-    // The slot of key, or the empty slot where it would go.
-    Int64 Find(const CellKey& key) const
-    {
-        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
-        const UInt64 hash = Hash(key);
-        const UChar tag = Tag(hash);
-        UInt64 i = hash & mask;
-        while (tags_.data[i] &&
-               !(tags_.data[i] == tag && cells_.Home(points_[slots_.data[i].head]) == key))
-            i = (i + 1) & mask;
-        return static_cast<Int64>(i);
-    }
-
     const Vector* points_;
     CellGrid cells_;
     Int64 capacity_;
@@ -198,17 +194,20 @@ Bool Within(const Vector& p, const Vector& q, Float tolerance)
            std::fabs(d.z) <= tolerance && d.GetSquaredLength() <= tolerance * tolerance;
 }
 
-// The first point of the cell within the tolerance of p and below limit (-1: no limit), or -1.
-Int32 FirstWithin(const PointGrid& grid, const CellKey& cell, const Vector* points, const Vector& p,
+// The first point of the chain from first within the tolerance of p and below limit (-1: no
+// limit), or -1.
+Int32 FirstWithin(const PointGrid& grid, Int32 first, const Vector* points, const Vector& p,
                   Float tolerance, Int32 limit)
 {
-    for (Int32 j = grid.First(cell); j >= 0 && (limit < 0 || j < limit); j = grid.Next(j))
+    for (Int32 j = first; j >= 0 && (limit < 0 || j < limit); j = grid.Next(j))
         if (Within(p, points[j], tolerance))
             return j;
     return -1;
 }
 
-// target[i] = the kept point that point i merges into (i itself when it is kept).
+// target[i] = the kept point that point i merges into (i itself when it is kept): the lowest
+// kept point within the tolerance, so the order in which the cells are searched does not
+// matter. The home cell comes first, as its slot is where a kept point goes.
 Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
 {
     const CellGrid cells(tolerance);
@@ -219,7 +218,8 @@ Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32*
     {
         const Vector& p = points[i];
         const CellKey home = cells.Home(p);
-        Int32 best = -1;
+        const Int64 homeSlot = grid.Find(home);
+        Int32 best = FirstWithin(grid, grid.First(homeSlot), points, p, tolerance, -1);
         if (tolerance > 0.0)
         {
             const CellSpan x = cells.Span(p.x, home.x);
@@ -229,17 +229,18 @@ Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32*
                 for (Int64 cy = y.low; cy <= y.high; ++cy)
                     for (Int64 cz = z.low; cz <= z.high; ++cz)
                     {
-                        const Int32 j =
-                            FirstWithin(grid, CellKey{cx, cy, cz}, points, p, tolerance, best);
+                        const CellKey cell{cx, cy, cz};
+                        if (cell == home)
+                            continue;
+                        const Int32 j = FirstWithin(grid, grid.First(grid.Find(cell)), points, p,
+                                                    tolerance, best);
                         if (j >= 0)
                             best = j;
                     }
         }
-        else
-            best = FirstWithin(grid, home, points, p, tolerance, best);
         target[i] = best >= 0 ? best : i;
         if (best < 0)
-            grid.Add(home, i);
+            grid.Add(homeSlot, home, i);
     }
     return true;
 }
