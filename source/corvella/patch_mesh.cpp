@@ -1,6 +1,7 @@
 #include "corvella/patch_mesh.h"
 
 #include "corvella/build_errors.h"
+#include "corvella/corvella_ids.h"
 #include "corvella/grid.h"
 
 #include <cassert>
@@ -62,6 +63,15 @@ UvBuffer AllocUvBuffer(Int64 count, Int32& error)
     if (!uv)
         error = PATCH_ERROR_UV_ALLOC;
     return uv;
+}
+
+void ShapeToGuide(const BaseDocument* doc, const BaseObject* patch, const GuideSettings& settings,
+                  PolygonObject& mesh, Int32 u, Int32 v)
+{
+    BaseObject* guide = patch->GetDataInstance()->GetObjectLink(PATCH_GUIDE, doc);
+    if (guide)
+        ConformToGuide(doc, patch, guide, settings, mesh.GetPointW(), mesh.GetPolygonR(),
+                       mesh.GetPointCount(), mesh.GetPolygonCount(), u, v);
 }
 
 PolygonObject* FinishPatchMesh(const BaseObject* patch, PatchMesh& mesh, UvBuffer& uv,

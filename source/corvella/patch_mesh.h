@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corvella/build_results.h"
+#include "corvella/guide_shaping.h"
 #include "corvella/host_blocks.h"
 
 #include "host/host.h"
@@ -25,6 +26,11 @@ using UvBuffer = HostBlock<Vector>;
 PatchMesh AllocPatchMesh(Int64 pointCount, Int64 polygonCount, Int32& error);
 // count zeroed UVs; error 7 when memory is short.
 UvBuffer AllocUvBuffer(Int64 count, Int32& error);
+
+// The guide step of both builds: when the patch object links a guide (1018), the mesh's points
+// are shaped onto it (u, v as ConformToGuide takes them).
+void ShapeToGuide(const BaseDocument* doc, const BaseObject* patch, const GuideSettings& settings,
+                  PolygonObject& mesh, Int32 u, Int32 v);
 
 // The last steps of both builds, on a mesh with its polygons and uv with one UV per point: a
 // UVW tag with one record per polygon from the point UVs (uv is released then), the Phong

@@ -204,5 +204,6 @@ PatchSettings ReadPatchSettings(const BaseObject& patch, Int32 borderCount)
     else
         ReadTriangleLayout(patch, bc, settings);
     ReadUvCorners(bc, settings.uvCorners);
+    settings.guide = ReadGuideSettings(bc);
     return settings;
 }

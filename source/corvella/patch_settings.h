@@ -1,10 +1,11 @@
 // What the patch builds take from the patch object, read in one place before a build: the
 // grid settings (corner step, border ranges, spacing curves), the one-shot hints, the
-// subdivisions and the UV corners. Below these readers the builds and the grid builders
-// work on the values alone.
+// subdivisions, the UV corners and the guide settings. Below these readers the builds and the
+// grid builders work on the values alone.
 #pragma once
 
 #include "corvella/grid.h"
+#include "corvella/guide_shaping.h"
 
 #include "host/host.h"
 
@@ -26,6 +27,7 @@ struct PatchSettings
     Int32 v = 0;
     Bool threeQuads = false; // three borders as three quad regions (only with an even n)
     Vector uvCorners[4];     // UV of corners A to D, with the flips and the swap applied
+    GuideSettings guide;
 };
 
 // Border k's range (k from 0 to 3) as stored (1160 + 2k, 1161 + 2k, each 0 when absent or

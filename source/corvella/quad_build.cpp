@@ -87,6 +87,7 @@ PolygonObject* BuildQuadMesh(const BaseDocument* doc, const BaseObject* patch,
     if (!uv)
         return nullptr;
     FillQuadUvs(settings.uvCorners, u, v, uv.get());
+    ShapeToGuide(doc, patch, settings.guide, *mesh, u, v);
     return FinishPatchMesh(patch, mesh, uv, kBorderCount, true, QUAD_ERROR_UVW_TAG, found, error);
 }
 

@@ -158,6 +158,7 @@ PolygonObject* BuildTriangleMesh(const BaseDocument* doc, const BaseObject* patc
         FillThreeQuadUvs(settings.uvCorners, n, uv.get());
     else
         FillTriangleUvs(settings.uvCorners, n, uv.get());
+    ShapeToGuide(doc, patch, settings.guide, *mesh, n, 0);
 
     if (thread && thread->TestBreak())
     {
