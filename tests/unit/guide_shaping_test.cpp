@@ -249,3 +249,40 @@ TEST(ConformToGuide, UnusableGuidesAndShortMemoryLeaveThePoints)
         }
     }
 }
+
+TEST(ConformToGuide, GuidesBehindANullOrAnInstanceAndFarOnes)
+{
+    GuideScene scene = QuadScene(4, 4);
+    const Int32 middle = QuadGridIndex(2, 2, 4);
+    // A Null at z = 2 holding a line 3 above it: the line lies where the child lies.
+    BaseObject* null = BaseObject::Alloc(Onull);
+    scene.doc->InsertObject(null, nullptr, nullptr);
+    Matrix lifted;
+    lifted.off = Vector(0, 0, 2);
+    null->SetMg(lifted);
+    AddNamedSpline(*scene.doc, "held", {{-10, 20, 3}, {50, 20, 3}}, null);
+    EXPECT_NEAR(scene.Shape(null, Pull(1, 100))[middle].z, 5.0, 1e-6);
+
+    // An Instance at z = 4 shows its line (3 up in its own space) at its own place.
+    SplineObject* line = AddNamedSpline(*scene.doc, "line", {{-10, 20, 3}, {50, 20, 3}});
+    BaseObject* instance = BaseObject::Alloc(Oinstance);
+    scene.doc->InsertObject(instance, nullptr, nullptr);
+    instance->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, line);
+    Matrix raised;
+    raised.off = Vector(0, 0, 4);
+    instance->SetMg(raised);
+    EXPECT_NEAR(scene.Shape(instance, Pull(1, 100))[middle].z, 7.0, 1e-6);
+
+    // Every sample farther than 10000 leaves the points where they are.
+    SplineObject* far = AddNamedSpline(*scene.doc, "far", {{0, 0, 20000}, {40, 0, 20000}});
+    EXPECT_EQ(scene.Shape(far, Pull(1, 1e6)), scene.grid.points);
+}
+
+TEST(ConformToGuide, CoincidingGridPointsStillEnd)
+{
+    GuideScene scene = QuadScene(3, 3);
+    scene.grid.points.assign(scene.grid.points.size(), Vector(5, 5, 0));
+    SplineObject* line = AddNamedSpline(*scene.doc, "line", {{0, 5, 1}, {10, 5, 1}});
+    const std::vector<Vector> shaped = scene.Shape(line, Pull(1, 100));
+    EXPECT_EQ(shaped.size(), scene.grid.points.size());
+}
