@@ -256,6 +256,23 @@ TEST(HostUndo, UndoingANewObjectTakesItOutWithItsChildrenAndRedoPutsItBack)
     EXPECT_EQ(added->GetDown()->GetDocument(), &doc);
 }
 
+TEST(HostUndo, UndoingANewObjectTakesTheChildrenInsertedAfterItsGroup)
+{
+    BaseDocument doc;
+    BaseObject* added = NewNull("added");
+    doc.InsertObject(added, nullptr, nullptr, true);
+    doc.StartUndo();
+    ASSERT_TRUE(doc.AddUndo(UNDOTYPE_NEWOBJ, added));
+    doc.EndUndo();
+    Append(doc, NewNull("first"), added);
+    Append(doc, NewNull("second"), added);
+
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(doc.GetFirstObject(), nullptr);
+    EXPECT_EQ(Names(Children(added)), (std::vector<String>{"first", "second"}));
+    EXPECT_FALSE(doc.DoUndo());
+}
+
 TEST(HostUndo, AGroupIsOneStepAndANewStepEndsWhatCouldBeRedone)
 {
     BaseDocument doc;

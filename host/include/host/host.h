@@ -36,5 +36,6 @@
 #include "host/viewport/draw_pass.h"
 #include "host/viewport/framebuffer.h"
 #include "host/viewport/input_state.h"
+#include "host/viewport/tool_events.h"
 #include "host/viewport/view.h"
 #include "host/viewport/viewport.h"

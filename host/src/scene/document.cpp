@@ -121,6 +121,14 @@ BaseObject* BaseDocument::GetActiveObject() const
     return nullptr;
 }
 
+BaseContainer* BaseDocument::GetToolContainer(Int32 id, Bool make)
+{
+    const auto it = toolData_.find(id);
+    if (it != toolData_.end())
+        return &it->second;
+    return make ? &toolData_[id] : nullptr;
+}
+
 void BaseDocument::GetActiveObjects(AtomArray& out, Int32) const
 {
     out.Flush();

@@ -3,6 +3,7 @@
 #include "host/evaluation/evaluation.h"
 #include "host/plugins/plugins.h"
 #include "host/scene/layer.h"
+#include "host/viewport/tool_events.h"
 
 #include <algorithm>
 #include <vector>
@@ -109,6 +110,7 @@ void HostDrawDocument(BaseDocument* doc, BaseDraw* bd)
     DrawObjects(pass, doc->GetFirstObject(), true, false);
     for (BaseObject* op : pass.pluginObjects)
         CallDraw(pass, op, DRAWPASS_HANDLES);
+    HostDrawActiveTool(doc, bd);
     bd->ResetMatrix();
 }
 

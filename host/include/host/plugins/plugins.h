@@ -15,6 +15,7 @@ class BaseDraw;
 class BaseDrawHelp;
 class BaseThread;
 class Description;
+class EditorWindow;
 class HierarchyHelp;
 class SubDialog;
 
@@ -41,7 +42,33 @@ enum : Int32
     QUALIFIER_NONE = 0,
     QUALIFIER_SHIFT = 1,
     QUALIFIER_CTRL = 2,
+
+    CMD_ENABLED = 0x40000000, // GetState: the tool or command can be used
 };
+
+// What a tool's Draw drew; the host adds nothing for NONE.
+enum class TOOLDRAW : Int32
+{
+    NONE = 0,
+    HANDLES = 1,
+    AXIS = 2,
+};
+constexpr TOOLDRAW operator|(TOOLDRAW a, TOOLDRAW b)
+{
+    return static_cast<TOOLDRAW>(static_cast<Int32>(a) | static_cast<Int32>(b));
+}
+
+// Why the host calls a tool's Draw: NONE at every redraw, HIGHLIGHT for the drawing under the
+// cursor while it is in the view.
+enum class TOOLDRAWFLAGS : Int32
+{
+    NONE = 0,
+    HIGHLIGHT = 2,
+};
+constexpr Bool HasFlag(TOOLDRAWFLAGS flags, TOOLDRAWFLAGS bit)
+{
+    return (static_cast<Int32>(flags) & static_cast<Int32>(bit)) != 0;
+}
 
 class BaseData
 {
@@ -94,10 +121,37 @@ class ObjectData : public NodeData
     virtual Int32 GetHandleCount(BaseObject* op) { return 0; }
 };
 
+// A tool. data is the tool's container in doc (GetToolData); bd the view the mouse is in.
+// The host's tool events are in host/viewport/tool_events.h.
 class ToolData : public BaseData
 {
   public:
-    virtual Int32 GetState(BaseDocument* doc) { return 1; }
+    // The tool became active in doc.
+    virtual Bool InitTool(BaseDocument* doc, BaseContainer& data, BaseThread* bt) { return true; }
+    // A mouse button went down in bd: msg holds BFM_INPUT_CHANNEL and BFM_INPUT_QUALIFIER.
+    // This host has no windows: win is null.
+    virtual Bool MouseInput(BaseDocument* doc, BaseContainer& data, BaseDraw* bd, EditorWindow* win,
+                            const BaseContainer& msg)
+    {
+        return false;
+    }
+    virtual TOOLDRAW Draw(BaseDocument* doc, BaseContainer& data, BaseDraw* bd, BaseDrawHelp* bh,
+                          BaseThread* bt, TOOLDRAWFLAGS flags)
+    {
+        return TOOLDRAW::NONE;
+    }
+    // The tool's settings panel, allocated through the host allocator (NewObjClear); the host
+    // frees it (DeleteObj). Null: no panel.
+    virtual SubDialog* AllocSubDialog(BaseContainer* bc) { return nullptr; }
+    // The cursor moved to view pixel (x, y) in bd (bc's id BFM_GETCURSORINFO) or left the
+    // view (BFM_CURSORINFO_REMOVE); the tool may set RESULT_CURSOR and RESULT_BUBBLEHELP in bc.
+    virtual Bool GetCursorInfo(BaseDocument* doc, BaseContainer& data, BaseDraw* bd, Float x,
+                               Float y, BaseContainer& bc)
+    {
+        return true;
+    }
+    // CMD_ENABLED when the tool can be made active.
+    virtual Int32 GetState(BaseDocument* doc) { return CMD_ENABLED; }
 };
 
 class CommandData : public BaseData

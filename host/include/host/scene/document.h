@@ -4,6 +4,7 @@
 #include "host/scene/object.h"
 #include "host/scene/undo.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,9 @@ class BaseDocument
     // The active tool's plug-in id.
     Int32 GetAction() const { return action_; }
     void SetAction(Int32 id) { action_ = id; }
+    // The container the document keeps for tool id: made when make is true and there is none
+    // yet (the host does that when the tool is active), else null until then.
+    BaseContainer* GetToolContainer(Int32 id, Bool make);
     Int32 GetMode() const { return mode_; }
     void SetMode(Int32 mode) { mode_ = mode; }
 
@@ -100,6 +104,7 @@ class BaseDocument
     std::vector<UInt64> active_; // serials in selection order
     UndoHistory undo_;
     Int32 action_ = 0;
+    std::map<Int32, BaseContainer> toolData_;
     Int32 mode_ = Mmodel; // the editor starts in model mode
 };
 

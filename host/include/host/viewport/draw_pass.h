@@ -15,7 +15,8 @@ constexpr Int32 kMaxDragSteps = 10000;
 //    splines, instances, the cache of a working generator; active objects with their polygon
 //    edges), then calls its plug-in's Draw in DRAWPASS_OBJECT;
 // 3. calls Draw in DRAWPASS_HANDLES for every visible plug-in object in the same order (each
-//    plug-in tells for itself whether it is active).
+//    plug-in tells for itself whether it is active);
+// 4. draws the active tool (HostDrawActiveTool): the highlight last while the cursor is in bd.
 // Visible: the editor mode is MODE_ON, or MODE_UNDEF under a visible parent (top level counts
 // as visible), and the layer's view switch is on. A generator works when it is enabled and its
 // layer's generators switch is on. Under a working generator that takes input (OBJECT_INPUT) and

@@ -172,6 +172,20 @@ class BaseDraw : public BaseView
     Int32 GetHighlightedHandle(const BaseObject* op) const;
     void SetHighlightedHandle(const BaseObject* op, Int32 handle);
 
+    // Whether the mouse is in this view, as the host's tool events last left it, and where.
+    Bool GetCursor(Float* x, Float* y) const
+    {
+        *x = cursorX_;
+        *y = cursorY_;
+        return cursorInView_;
+    }
+    void SetCursor(Bool inView, Float x, Float y)
+    {
+        cursorInView_ = inView;
+        cursorX_ = x;
+        cursorY_ = y;
+    }
+
   private:
     struct ShapeStyle;
 
@@ -200,4 +214,6 @@ class BaseDraw : public BaseView
     Vector stripPoint_, stripColor_; // the strip's last point, in camera space
     Bool stripHasPoint_ = false;
     std::unordered_map<UInt64, Int32> highlights_; // object serial -> handle
+    Bool cursorInView_ = false;
+    Float cursorX_ = 0.0, cursorY_ = 0.0;
 };
