@@ -27,6 +27,27 @@ std::string Qualifier()
     return std::to_string(state.GetInt32(BFM_INPUT_QUALIFIER));
 }
 
+// A panel that answers false from InitValues, as one without tool data does.
+class RecordingPanel : public SubDialog
+{
+  public:
+    explicit RecordingPanel(BaseContainer* data) : data_(data) {}
+    ~RecordingPanel() override { g_calls.push_back("panel freed"); }
+    Bool CreateLayout() override
+    {
+        g_calls.push_back(std::string("layout ") + (data_ ? "with data" : "without data"));
+        return true;
+    }
+    Bool InitValues() override
+    {
+        g_calls.push_back("values");
+        return false;
+    }
+
+  private:
+    BaseContainer* data_;
+};
+
 // Posts the highlight update from each cursor update inside the view, draws a handle at the
 // cursor for the highlight, and posts an update after a click.
 class RecordingTool : public ToolData
@@ -79,6 +100,10 @@ class RecordingTool : public ToolData
         return true;
     }
     Int32 GetState(BaseDocument*) override { return enabled_ ? CMD_ENABLED : 0; }
+    SubDialog* AllocSubDialog(BaseContainer* bc) override
+    {
+        return NewObjClear<RecordingPanel>(bc);
+    }
 
   private:
     Bool enabled_, initOk_;
@@ -213,4 +238,20 @@ TEST_F(ToolEventsTest, NoClickOutsideTheViewOrWithoutATool)
     g_calls.clear();
     EXPECT_FALSE(HostMouseClick(&doc, &bd, 250.0, 30.0, QUALIFIER_NONE));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"leave 250,30 state 0"}));
+}
+
+TEST_F(ToolEventsTest, ThePanelIsLaidOutWithTheToolsContainerAndFreedByTheHost)
+{
+    SubDialog* panel = HostOpenToolPanel(&doc, kToolId);
+    ASSERT_NE(panel, nullptr);
+    HostFreeToolPanel(panel);
+    EXPECT_EQ(panel, nullptr);
+    ASSERT_TRUE(HostActivateTool(&doc, kToolId));
+    panel = HostOpenToolPanel(&doc, kToolId);
+    ASSERT_NE(panel, nullptr);
+    HostFreeToolPanel(panel);
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"layout without data", "values", "panel freed", "init 11",
+                                        "layout with data", "values", "panel freed"}));
+    EXPECT_EQ(HostOpenToolPanel(&doc, kOtherToolId), nullptr);
 }

@@ -192,6 +192,48 @@ bool ReadStrings(const Filename& file, std::map<Int32, String>& strings, std::st
     return true;
 }
 
+// The gadgets of one dialog file; false with what is wrong in problem.
+bool ReadDialog(const Filename& file, Int32 id, std::vector<DialogGadget>& gadgets,
+                std::string& problem)
+{
+    Json root;
+    if (!ReadJson(file, root, problem))
+        return false;
+    if (!root.is_object() || !root.contains("id") || root["id"] != id ||
+        !root.contains("gadgets") || !root["gadgets"].is_array())
+    {
+        problem = "needs the \"id\" " + std::to_string(id) + " and a \"gadgets\" array";
+        return false;
+    }
+    const Json& list = root["gadgets"];
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const Json& g = list[i];
+        const Int32 type = g.is_object() && g.contains("type") && g["type"].is_string()
+                               ? TypeFromName(g["type"].get<std::string>())
+                               : DTYPE_NONE;
+        if (!g.is_object() || !g.contains("id") || !g["id"].is_number_integer() ||
+            (type != DTYPE_LONG && type != DTYPE_BOOL && type != DTYPE_STRING))
+        {
+            problem = "gadget " + std::to_string(i) +
+                      ": needs an integer \"id\" and the \"type\" int32, bool or string";
+            return false;
+        }
+        DialogGadget gadget{g["id"].get<Int32>(), type, String()};
+        if (g.contains("name") && g["name"].is_string())
+            gadget.name = String(g["name"].get<std::string>());
+        gadgets.push_back(gadget);
+    }
+    return true;
+}
+
+std::vector<Filename> InitialisedFolders()
+{
+    ResourceState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.folders;
+}
+
 } // namespace
 
 std::unique_ptr<Description> Description::LoadFile(const Filename& file, String* error)
@@ -341,12 +383,7 @@ std::unique_ptr<Description> GeResource::LoadDescription(const String& name) con
 
 std::unique_ptr<Description> HostLoadPluginDescription(const String& name)
 {
-    std::vector<Filename> folders;
-    {
-        ResourceState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        folders = state.folders;
-    }
+    const std::vector<Filename> folders = InitialisedFolders();
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
     {
         const Filename file = it->Join("description").Join(name + String(".json"));
@@ -358,6 +395,26 @@ std::unique_ptr<Description> HostLoadPluginDescription(const String& name)
         ReportResourceProblem(file, problem.ToUtf8());
     }
     return nullptr;
+}
+
+Bool HostLoadDialogResource(Int32 id, std::vector<DialogGadget>& gadgets)
+{
+    const std::vector<Filename> folders = InitialisedFolders();
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+    {
+        const Filename file = it->Join("dialogs").Join(String::IntToString(id) + String(".json"));
+        if (!IsPresent(file))
+            continue;
+        std::vector<DialogGadget> read;
+        std::string problem;
+        if (ReadDialog(file, id, read, problem))
+        {
+            gadgets = std::move(read);
+            return true;
+        }
+        ReportResourceProblem(file, problem);
+    }
+    return false;
 }
 
 String HostGetLanguage()

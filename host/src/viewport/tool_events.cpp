@@ -2,6 +2,7 @@
 
 #include "host/evaluation/evaluation.h"
 #include "host/gui/events.h"
+#include "host/memory/memory.h"
 #include "host/viewport/draw_pass.h"
 
 namespace
@@ -118,4 +119,19 @@ void HostDrawActiveTool(BaseDocument* doc, BaseDraw* bd)
         tool->Draw(doc, *data, bd, &bh, &thread, TOOLDRAWFLAGS::HIGHLIGHT);
     }
     bd->ResetMatrix();
+}
+
+SubDialog* HostOpenToolPanel(BaseDocument* doc, Int32 id)
+{
+    ToolData* tool = RegisteredTool(id);
+    SubDialog* panel =
+        tool ? tool->AllocSubDialog(doc ? doc->GetToolContainer(id, false) : nullptr) : nullptr;
+    if (panel && !panel->HostLayOutPanel())
+        HostFreeToolPanel(panel);
+    return panel;
+}
+
+void HostFreeToolPanel(SubDialog*& panel)
+{
+    DeleteObj(panel);
 }

@@ -3,6 +3,7 @@
 // The resource folder ("res") holds:
 //   strings_<language>/strings.json   {"strings": {"<id>": "<text>", ...}}
 //   description/<name>.json           {"id": <plug-in id>, "elements": [ ... ]}
+//   dialogs/<id>.json                 {"id": <dialog id>, "gadgets": [ ... ]}
 //   icons, as TIFF files
 // docs/resources.md describes the files.
 #pragma once
@@ -109,6 +110,20 @@ class GeResource
 // theirs up (the latest first), or null. A file that is there but unusable is named with the
 // reason in the host's console, and the search goes on.
 std::unique_ptr<Description> HostLoadPluginDescription(const String& name);
+
+// One gadget of a dialog resource: its id, its kind (DTYPE_LONG, DTYPE_BOOL or DTYPE_STRING)
+// and its label.
+struct DialogGadget
+{
+    Int32 id = 0;
+    Int32 type = DTYPE_NONE;
+    String name;
+};
+
+// The gadgets of dialog resource id, in layout order, from the resource folders of the plug-ins
+// that have set theirs up (the latest first). False when none has it; a file that is there but
+// unusable is named with the reason in the host's console, and the search goes on.
+Bool HostLoadDialogResource(Int32 id, std::vector<DialogGadget>& gadgets);
 
 // The host's interface language (default "en").
 String HostGetLanguage();

@@ -1,5 +1,5 @@
 // The editor's work with the active tool: making a tool active, the cursor moving over a view,
-// a click, and the tool's container in a document.
+// a click, the tool's settings panel and the tool's container in a document.
 //
 // The order the host keeps: a mouse move calls the tool's GetCursorInfo; then the host carries
 // out what was posted (host/gui/events.h): after an EventAdd it evaluates the document, and
@@ -8,6 +8,7 @@
 // drawing (HostDrawDocument). A click is a mouse move to its pixel, then MouseInput.
 #pragma once
 
+#include "host/gui/gui.h"
 #include "host/plugins/plugins.h"
 #include "host/viewport/input_state.h"
 #include "host/viewport/viewport.h"
@@ -51,3 +52,10 @@ Bool HostMouseClick(BaseDocument* doc, BaseDraw* bd, Float x, Float y, Int32 qua
 // TOOLDRAWFLAGS::NONE, then, while the cursor is in the view, with TOOLDRAWFLAGS::HIGHLIGHT;
 // each from the identity matrix. Called by HostDrawDocument.
 void HostDrawActiveTool(BaseDocument* doc, BaseDraw* bd);
+
+// The settings panel of tool id, as the attribute manager shows it: the tool's AllocSubDialog
+// (given its container in doc, null while it has none), laid out (GeDialog::HostLayOutPanel).
+// Null for an id that is no registered tool, a tool without a panel, or a layout that fails
+// (the panel is freed then). The caller frees the panel with HostFreeToolPanel.
+SubDialog* HostOpenToolPanel(BaseDocument* doc, Int32 id);
+void HostFreeToolPanel(SubDialog*& panel);
