@@ -7,11 +7,17 @@
 
 #include "host/evaluation/evaluation.h"
 #include "host/gui/attribute_manager.h"
+#include "host/gui/console.h"
+#include "host/gui/events.h"
 #include "host/plugins/object_menu.h"
 #include "host/plugins/plugins.h"
 #include "host/scene/undo.h"
 #include "host/splines/spline.h"
 #include "host/viewport/draw_pass.h"
+#include "host/viewport/tool_events.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -22,6 +28,51 @@ std::string Quoted(const BaseObject& op)
     quoted.append(op.GetName().ToUtf8()).push_back('"');
     return quoted;
 }
+
+Bool IsRegisteredTool(Int32 id)
+{
+    const PluginEntry* entry = FindPlugin(id);
+    return entry && entry->kind == PLUGINTYPE_TOOL;
+}
+
+// The panel's value gadgets as {"ID": value, ...} in layout order.
+Json PanelJson(const GeDialog& panel)
+{
+    Json shown = Json::object();
+    for (const GadgetRecord& gadget : panel.GetGadgets())
+    {
+        const std::string key = std::to_string(gadget.id);
+        if (gadget.type == DTYPE_LONG)
+            shown[key] = gadget.value.GetInt32();
+        else if (gadget.type == DTYPE_BOOL)
+            shown[key] = gadget.value.GetBool();
+        else if (gadget.type == DTYPE_STRING)
+            shown[key] = gadget.value.GetString().ToUtf8();
+    }
+    return shown;
+}
+
+// The value typed as a gadget of that type takes it.
+bool ReadGadgetValue(Int32 type, const Json& value, const JsonPath& at, GeData& out,
+                     SceneError& error)
+{
+    switch (type)
+    {
+    case DTYPE_LONG:
+        return ReadAsData<Int32>(ReadInt32, value, at, out, error);
+    case DTYPE_BOOL:
+        return ReadAsData<bool>(ReadBool, value, at, out, error);
+    case DTYPE_STRING:
+        return ReadAsData<String>(ReadHostString, value, at, out, error);
+    default:
+        return error.Fail(at, "the gadget takes no value");
+    }
+}
+
+struct PanelCloser
+{
+    void operator()(SubDialog* panel) const { HostFreeToolPanel(panel); }
+};
 
 } // namespace
 
@@ -35,9 +86,11 @@ ActionOutcome ActionPlayer::Play(const std::vector<SceneAction>& actions, std::s
             error = error_;
             return outcome;
         }
+        // The host's event loop: what the action posted is carried out by this update.
         HostEvaluateDocument(doc_.get());
         if (view_.IsAimed())
             HostDrawDocument(doc_.get(), &view_.View());
+        HostTakePostedEvents();
     }
     return ActionOutcome::Done;
 }
@@ -71,6 +124,13 @@ ActionOutcome ActionPlayer::Carry(const SceneAction& action)
         return Save(action);
     case ActionVerb::Reload:
         return Reload(action);
+    case ActionVerb::Tool:
+        return Tool(action);
+    case ActionVerb::Mouse:
+    case ActionVerb::Click:
+        return MouseOrClick(action);
+    case ActionVerb::Dialog:
+        return Dialog(action);
     }
     return Fail(action.at, "unknown action");
 }
@@ -273,6 +333,70 @@ ActionOutcome ActionPlayer::Reload(const SceneAction& action)
     doc_.swap(loaded);
     loaded.reset();
     HostSendToEveryObject(doc_.get(), MSG_DOCUMENTINFO, nullptr);
+    return ActionOutcome::Done;
+}
+
+ActionOutcome ActionPlayer::Tool(const SceneAction& action)
+{
+    if (!IsRegisteredTool(action.id))
+        return Bad(action.at.Key("tool"),
+                   "no tool " + std::to_string(action.id) + " is registered");
+    if (!HostActivateTool(doc_.get(), action.id))
+        return Fail(action.at, "tool " + std::to_string(action.id) + " did not become active");
+    return ActionOutcome::Done;
+}
+
+ActionOutcome ActionPlayer::MouseOrClick(const SceneAction& action)
+{
+    SceneError error;
+    if (!view_.Aim(*doc_, error))
+        return Bad(JsonPath(), error.Describe());
+    BaseContainer* data = nullptr;
+    if (!HostGetActiveTool(doc_.get(), &data))
+        notes_.push_back(action.at.Text() + ": no tool is active");
+    if (action.verb == ActionVerb::Mouse)
+        HostMouseMove(doc_.get(), &view_.View(), action.x, action.y, action.qualifier);
+    else
+        HostMouseClick(doc_.get(), &view_.View(), action.x, action.y, action.qualifier);
+    return ActionOutcome::Done;
+}
+
+// The user opens the tool's settings panel, changes the gadgets in order and reads what the
+// panel shows; the panel closes again.
+ActionOutcome ActionPlayer::Dialog(const SceneAction& action)
+{
+    if (!IsRegisteredTool(action.id))
+        return Bad(action.at.Key("dialog"),
+                   "no tool " + std::to_string(action.id) + " is registered");
+    const std::unique_ptr<SubDialog, PanelCloser> panel(HostOpenToolPanel(doc_.get(), action.id));
+    if (!panel)
+        return Fail(action.at, "tool " + std::to_string(action.id) + " has no settings panel");
+    const ActionOutcome outcome = ChangeGadgets(action, *panel);
+    if (outcome == ActionOutcome::Done)
+        HostReportEvent("panel", String(std::to_string(action.id) + " " +
+                                        PanelJson(*panel).dump(-1, ' ', false,
+                                                               Json::error_handler_t::replace)));
+    return outcome;
+}
+
+ActionOutcome ActionPlayer::ChangeGadgets(const SceneAction& action, GeDialog& panel)
+{
+    for (const auto& [id, value] : action.gadgets)
+    {
+        const JsonPath at = action.at.Key("set").Key(std::to_string(id));
+        const std::vector<GadgetRecord>& gadgets = panel.GetGadgets();
+        const auto gadget = std::find_if(gadgets.begin(), gadgets.end(),
+                                         [id = id](const GadgetRecord& g) { return g.id == id; });
+        if (gadget == gadgets.end())
+            return Bad(at, "the panel of tool " + std::to_string(action.id) + " has no gadget " +
+                               std::to_string(id));
+        GeData data;
+        SceneError error;
+        if (!ReadGadgetValue(gadget->type, value, at, data, error))
+            return Bad(JsonPath(), error.Describe());
+        if (!panel.HostChangeGadget(id, data))
+            return Fail(at, "the gadget refused the value");
+    }
     return ActionOutcome::Done;
 }
 

@@ -5,6 +5,7 @@
 #include "scene_actions.h"
 #include "scene_reader.h"
 
+#include "host/gui/gui.h"
 #include "host/resources/resource.h"
 
 #include <string>
@@ -46,6 +47,12 @@ class ActionPlayer
     ActionOutcome UndoOrRedo(const SceneAction& action);
     ActionOutcome Save(const SceneAction& action);
     ActionOutcome Reload(const SceneAction& action);
+    ActionOutcome Tool(const SceneAction& action);
+    ActionOutcome MouseOrClick(const SceneAction& action);
+    ActionOutcome Dialog(const SceneAction& action);
+    // Delivers the dialog action's values to the open panel of its tool, each typed as its
+    // gadget is.
+    ActionOutcome ChangeGadgets(const SceneAction& action, GeDialog& panel);
 
     // The object name picks now; null with the reason recorded for at.
     BaseObject* Find(const std::string& name, const JsonPath& at);

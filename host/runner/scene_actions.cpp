@@ -1,5 +1,6 @@
 #include "scene_actions.h"
 
+#include "int_text.h"
 #include "object_types.h"
 
 #include "host/plugins/plugins.h"
@@ -32,6 +33,10 @@ const std::vector<VerbForm>& VerbForms()
         {"redo", ActionVerb::Redo, {}},
         {"save", ActionVerb::Save, {}},
         {"reload", ActionVerb::Reload, {}},
+        {"tool", ActionVerb::Tool, {}},
+        {"mouse", ActionVerb::Mouse, {"qualifier"}},
+        {"click", ActionVerb::Click, {"qualifier"}},
+        {"dialog", ActionVerb::Dialog, {"set"}},
     };
     return forms;
 }
@@ -101,6 +106,45 @@ bool ReadStepCount(const Json& value, const JsonPath& at, Int32& count, SceneErr
     return count >= 1 || error.Fail(at, "expected a count of 1 or more, found " + value.dump());
 }
 
+constexpr Int32 kMaxQualifier = 3; // Shift and Ctrl together
+
+// [x, y] in view pixels, and the qualifier (0 without one).
+bool ReadMouse(const Json& entry, const Json& value, const JsonPath& at, const JsonPath& place,
+               SceneAction& action, SceneError& error)
+{
+    if (!value.is_array() || value.size() != 2)
+        return error.Fail(place, "expected a view position [x, y]");
+    if (!ReadFloat(value[0], place.Index(0), action.x, error) ||
+        !ReadFloat(value[1], place.Index(1), action.y, error))
+        return false;
+    const Json* qualifier = FindMember(entry, "qualifier");
+    if (!qualifier)
+        return true;
+    if (!ReadInt32(*qualifier, at.Key("qualifier"), action.qualifier, error))
+        return false;
+    return (action.qualifier >= 0 && action.qualifier <= kMaxQualifier) ||
+           error.Fail(at.Key("qualifier"), "expected 0 to 3, found " + qualifier->dump());
+}
+
+// {GADGET_ID: VALUE, ...}, kept in file order; the values are typed by their gadgets when
+// the panel is open.
+bool ReadGadgetValues(const Json& entry, const JsonPath& at, SceneAction& action, SceneError& error)
+{
+    const Json* set = FindMember(entry, "set");
+    if (!set)
+        return true;
+    if (!ExpectObject(*set, at.Key("set"), error))
+        return false;
+    for (const auto& [key, value] : set->items())
+    {
+        Int32 id = 0;
+        if (!ParseInt32(key, id))
+            return error.Fail(at.Key("set").Key(key), "expected a gadget id");
+        action.gadgets.emplace_back(id, value);
+    }
+    return true;
+}
+
 // The members of an action of the form's verb, the verb's own value included.
 bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, SceneAction& action,
                  SceneError& error)
@@ -163,6 +207,14 @@ bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, Sc
                (!action.object.empty() || error.Fail(place, "expected a file name"));
     case ActionVerb::Reload:
         return (value.is_boolean() && value.get<bool>()) || error.Fail(place, "expected true");
+    case ActionVerb::Tool:
+        return ReadInt32(value, place, action.id, error);
+    case ActionVerb::Mouse:
+    case ActionVerb::Click:
+        return ReadMouse(entry, value, at, place, action, error);
+    case ActionVerb::Dialog:
+        return ReadInt32(value, place, action.id, error) &&
+               ReadGadgetValues(entry, at, action, error);
     }
     return false;
 }
@@ -175,7 +227,8 @@ bool ReadAction(const Json& entry, const JsonPath& at, SceneAction& action, Scen
     const VerbForm* form = FindVerb(entry);
     if (!form)
         return error.Fail(at, "unknown action: expected one member press, set, drop, create, "
-                              "select, command, drag, move, message, undo, redo, save or reload");
+                              "select, command, drag, move, message, undo, redo, save, reload, "
+                              "tool, mouse, click or dialog");
     action.verb = form->verb;
     std::vector<std::string_view> allowed = form->members;
     allowed.push_back(form->key);

@@ -24,6 +24,10 @@ enum class ActionVerb
     Redo,
     Save,   // the document stored into a file
     Reload, // the document stored and read back
+    Tool,   // a tool made the active tool
+    Mouse,  // the mouse moved in the view with the active tool
+    Click,  // a left click in the view with the active tool
+    Dialog, // gadgets of a tool's settings panel changed
 };
 
 // One action as the file gives it. Objects are named as the file names them (NAME#N
@@ -34,7 +38,8 @@ struct SceneAction
     JsonPath at;                     // where the file gives the action
     std::string object;              // press, set, drop, message, move: the object; save: the file
     Int32 id = 0;                    // press, set, drop, message: the parameter or message;
-                                     // command: its id; undo, redo: the count of steps
+                                     // command, tool, dialog: the plug-in's id; undo, redo: the
+                                     // count of steps
     Json value;                      // set: the value as written
     std::string dropped;             // drop: the object dragged
     Int32 type = 0;                  // create: the plug-in object's id
@@ -43,6 +48,9 @@ struct SceneAction
     Int32 point = 0;                 // move: the point's index
     Vector to;                       // move: where the point goes, in the spline's space
     HandleDrag drag;                 // drag
+    Float x = 0.0, y = 0.0;          // mouse, click: the view position
+    Int32 qualifier = 0;             // mouse, click: QUALIFIER_SHIFT 1, QUALIFIER_CTRL 2
+    std::vector<std::pair<Int32, Json>> gadgets; // dialog: the values by gadget, in file order
 };
 
 // Reads [ACTION, ...] into actions, in order. Each action is an object with one verb member

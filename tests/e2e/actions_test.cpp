@@ -372,6 +372,15 @@ TEST_F(ActionsTest, ActionsThatAreBadInputNameTheirPlace)
         {R"({"save": ""})", "actions[0].save: expected a file name"},
         {R"({"reload": false})", "actions[0].reload: expected true"},
         {R"("press")", "actions[0]: expected an object"},
+        {R"({"tool": 42})", "actions[0].tool: no tool 42 is registered"},
+        {R"({"tool": "select"})", "actions[0].tool: expected an integer"},
+        {R"({"mouse": [1]})", "actions[0].mouse: expected a view position [x, y]"},
+        {R"({"mouse": [1, "a"]})", "actions[0].mouse[1]: expected a number"},
+        {R"({"mouse": [1, 2], "steps": 1})", "actions[0].steps: unknown key"},
+        {R"({"click": [1, 2], "qualifier": 4})", "actions[0].qualifier: expected 0 to 3, found 4"},
+        {R"({"dialog": 42, "set": {}})", "actions[0].dialog: no tool 42 is registered"},
+        {R"({"dialog": 42, "set": {"U": 1}})", "actions[0].set.U: expected a gadget id"},
+        {R"({"dialog": 42, "set": [1]})", "actions[0].set: expected an object"},
     };
     for (const Case& c : cases)
     {
@@ -381,6 +390,14 @@ TEST_F(ActionsTest, ActionsThatAreBadInputNameTheirPlace)
         EXPECT_NE(run.err.find(std::string("scene.json: ") + c.message), std::string::npos)
             << run.err;
     }
+}
+
+TEST_F(ActionsTest, AMouseWithoutAnActiveToolIsNoted)
+{
+    const RunnerOutput run = RunActions(R"([{"mouse": [10, 10]}, {"click": [-5, 3]}])");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("note: actions[0]: no tool is active"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("note: actions[1]: no tool is active"), std::string::npos) << run.err;
 }
 
 TEST_F(ActionsTest, ASaveThatCannotBeWrittenFails)
