@@ -193,6 +193,28 @@ TEST(ViewportDraw, BackFacesAreCulledUnlessAsked)
     EXPECT_EQ(bd.DrawObject(nullptr, nullptr, DRAWOBJECT::NONE, DRAWPASS_OBJECT), DRAWRESULT_SKIP);
 }
 
+// A preview: a polygon object in no document, in its display colour (mode 2) although a colour
+// is passed, drawn with its edges from both sides.
+TEST(ViewportDraw, AnObjectInNoDocumentShowsItsDisplayColour)
+{
+    BaseDraw bd(60, 40);
+    ASSERT_TRUE(bd.SetOrthographic(PROJECTION_FRONT, Vector(), 1.0));
+    MeshPtr square =
+        Square(10, Matrix(Vector(), Vector(-1, 0, 0), Vector(0, 1, 0), Vector(0, 0, -1)));
+    const ObjectColorProperties display{2, Vector(117, 218, 169) / 255.0, false};
+    square->SetColorProperties(&display);
+    EXPECT_EQ(bd.DrawObject(nullptr, square.get(), DRAWOBJECT::FORCELINES | DRAWOBJECT::NOBACKCULL,
+                            DRAWPASS_OBJECT, nullptr, Vector(0.5, 0.5, 0.5)),
+              DRAWRESULT_OK);
+    const Vector face = UnpackColor(bd.GetFrame().GetPixel(30, 20));
+    EXPECT_GT(face.y, face.z);
+    EXPECT_GT(face.z, face.x);
+    ASSERT_EQ(bd.GetDrawLog().size(), 1u);
+    EXPECT_EQ(bd.GetDrawLog()[0].kind, DrawCall::OBJECT);
+    EXPECT_EQ(bd.GetDrawLog()[0].flags, 3);
+    EXPECT_EQ(bd.GetDrawLog()[0].handleType, DRAWPASS_OBJECT);
+}
+
 TEST(ViewportDraw, BadGeometryDrawsNothing)
 {
     const Float nan = std::nan("");
