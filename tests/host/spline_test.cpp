@@ -3,6 +3,7 @@
 #include "vector_near.h"
 
 #include "host/memory/memory.h"
+#include "host/splines/line_object.h"
 #include "host/splines/spline.h"
 
 #include <gtest/gtest.h>
@@ -617,4 +618,215 @@ TEST(SplineLength, MeasuresAllTheSameWhenMemoryIsShort)
     }
     // The table is the one block a measurement cannot do without.
     EXPECT_EQ(failedMeasurements, 1);
+}
+
+TEST(SplineLength, SegmentLengthFromTheFirstVertexIsTheVertexsUniformParameter)
+{
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(data);
+    // Spans of 1 and 3 units: vertex 1 lies at a quarter of the length.
+    const SplinePtr open = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {4, 0, 0}});
+    ASSERT_TRUE(open && data->Init(open.get()));
+    EXPECT_EQ(data->GetSegmentLength(0, 0), 0.0);
+    EXPECT_NEAR(data->GetSegmentLength(0, 1), 0.25, 1e-12);
+    EXPECT_EQ(data->GetSegmentLength(0, 2), 1.0) << "the end of an open spline, exactly";
+    EXPECT_NEAR(data->GetSegmentLength(1, 2), 0.75, 1e-12);
+    EXPECT_EQ(data->GetSegmentLength(0, -3), 0.0);
+    EXPECT_EQ(data->GetSegmentLength(0, 99), 1.0);
+
+    // A closed square: the closing span counts, so the last vertex lies at 3/4 and the first
+    // again, as vertex 4, at 1.
+    const SplinePtr square =
+        MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+    ASSERT_TRUE(square && data->Init(square.get()));
+    for (Int32 j = 0; j <= 4; ++j)
+        EXPECT_NEAR(data->GetSegmentLength(0, j), j * 0.25, 1e-12) << j;
+    EXPECT_EQ(data->GetSegmentLength(0, 4), 1.0);
+
+    const SplinePtr single = MakeSpline(SPLINETYPE::LINEAR, {{1, 2, 3}});
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(data->Init(single.get()));
+    EXPECT_EQ(data->GetSegmentLength(0, 0), 0.0);
+    EXPECT_EQ(data->GetSegmentLength(0, 1), 0.0) << "empty data has no length to share";
+}
+
+TEST(SplineLength, AVertexsUniformParameterMapsBackOntoTheVertex)
+{
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(data);
+    for (const TypeCase& type : kInterpolatingTypes)
+        for (const Bool closed : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << type.name << (closed ? " closed" : " open"));
+            const SplinePtr spline = MakeSpline(type.type, kZigzag, closed);
+            ASSERT_TRUE(spline && data->Init(spline.get()));
+            Float last = -1.0;
+            for (Int32 j = 0; j < static_cast<Int32>(kZigzag.size()); ++j)
+            {
+                const Float u = data->GetSegmentLength(0, j);
+                EXPECT_GT(u, last) << "vertices follow each other along the length";
+                last = u;
+                ExpectVectorNear(spline->GetSplinePoint(data->UniformToNatural(u)), kZigzag[j],
+                                 1e-9);
+            }
+        }
+}
+
+namespace
+{
+
+struct LineDeleter
+{
+    void operator()(LineObject* line) const { LineObject::Free(line); }
+};
+using LinePtr = std::unique_ptr<LineObject, LineDeleter>;
+
+// The natural parameters of the line's points.
+std::vector<Float> NaturalParameters(const LineObject& line)
+{
+    std::vector<Float> t;
+    for (Int32 i = 0; i < line.GetPointCount(); ++i)
+        t.push_back(line.GetParameterR()[i].natural);
+    return t;
+}
+
+} // namespace
+
+TEST(SplineLine, AStraightSplinesLineHoldsItsVerticesAndTheirParameters)
+{
+    const SplinePtr open = MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {4, 0, 0}});
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(open && data && data->Init(open.get()));
+    const LinePtr line(open->GetLineObject(nullptr, 1.0));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetType(), Oline);
+    ASSERT_EQ(line->GetTagDataCount(Tpoint), 3);
+    ASSERT_EQ(line->GetTagDataCount(Tline), 3);
+    const auto* points = static_cast<const Vector*>(line->GetTagDataR(Tpoint));
+    const auto* records = static_cast<const LineParameter*>(line->GetTagDataR(Tline));
+    for (Int32 j = 0; j < 3; ++j)
+    {
+        SCOPED_TRACE(j);
+        ExpectVectorNear(points[j], open->GetPointR()[j], 1e-12);
+        EXPECT_EQ(records[j].natural, j * 0.5);
+        EXPECT_EQ(records[j].uniform, data->GetSegmentLength(0, j));
+    }
+    EXPECT_EQ(line->GetSegmentCount(), 0);
+}
+
+TEST(SplineLine, AClosedSplinesLineEndsAtItsStartAndCoversTheClosingSpan)
+{
+    const SplinePtr square =
+        MakeSpline(SPLINETYPE::LINEAR, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+    ASSERT_TRUE(square);
+    const LinePtr line(square->GetLineObject(nullptr, 1.0));
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->GetPointCount(), 5);
+    ExpectVectorNear(line->GetPointR()[4], Vector(0, 0, 0), 1e-12);
+    EXPECT_EQ(line->GetParameterR()[4].natural, 1.0);
+    EXPECT_EQ(line->GetParameterR()[4].uniform, 1.0);
+    EXPECT_NEAR(line->GetParameterR()[3].uniform, 0.75, 1e-12);
+}
+
+TEST(SplineLine, CurvedSpansGetPointsByHowFarTheyTurn)
+{
+    // A quarter circle as a cubic Bezier span, and a straight cubic span after it.
+    SplinePtr arc(AllocSplineThrough({{1, 0, 0}, {0, 1, 0}, {-2, 1, 0}}, SPLINETYPE::BEZIER));
+    ASSERT_TRUE(arc);
+    const Float k = 0.5522847498307936;
+    arc->GetTangentW()[0].vr = Vector(0, k, 0);
+    arc->GetTangentW()[1].vl = Vector(k, 0, 0);
+    arc->GetTangentW()[1].vr = Vector(-k, 0, 0);
+    arc->GetTangentW()[2].vl = Vector(k, 0, 0);
+    arc->Message(MSG_UPDATE);
+    const LengthPtr data(SplineLengthData::Alloc());
+    ASSERT_TRUE(data && data->Init(arc.get()));
+
+    const LinePtr line(arc->GetLineObject(nullptr, 1.0));
+    ASSERT_TRUE(line);
+    const std::vector<Float> t = NaturalParameters(*line);
+    // 90 degrees at one point per 5: about 18 pieces on the arc, one on the straight span.
+    const auto vertex = std::find(t.begin(), t.end(), 0.5);
+    ASSERT_NE(vertex, t.end()) << "vertex 1 is a line point";
+    const Int32 arcPieces = static_cast<Int32>(vertex - t.begin());
+    EXPECT_GE(arcPieces, 18);
+    EXPECT_LE(arcPieces, 20);
+    ASSERT_EQ(t.size(), static_cast<size_t>(arcPieces) + 2) << "the straight span is one piece";
+    EXPECT_EQ(line->GetParameterR()[arcPieces].uniform, data->GetSegmentLength(0, 1));
+    const LineParameter* records = line->GetParameterR();
+    const Vector* points = line->GetPointR();
+    for (size_t i = 0; i < t.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectVectorNear(points[i], arc->GetSplinePoint(t[i]), 1e-12);
+        EXPECT_NEAR(records[i].uniform, data->NaturalToUniform(t[i]), 1e-15);
+        if (i > 0)
+        {
+            EXPECT_GT(t[i], t[i - 1]);
+        }
+        if (i >= 2 && static_cast<Int32>(i) <= arcPieces)
+        {
+            const Vector a = points[i - 1] - points[i - 2], b = points[i] - points[i - 1];
+            const Float angle = std::acos(Dot(a, b) / (a.GetLength() * b.GetLength()));
+            EXPECT_LT(angle, 5.5 * std::numbers::pi / 180.0);
+        }
+    }
+
+    const LinePtr finer(arc->GetLineObject(nullptr, 2.0));
+    ASSERT_TRUE(finer);
+    EXPECT_GE(finer->GetPointCount(), 2 * arcPieces - 2 + 2);
+    EXPECT_LE(finer->GetPointCount(), 2 * arcPieces + 2 + 2);
+}
+
+TEST(SplineLine, EverySegmentIsLinedWithItsOwnParameters)
+{
+    SplinePtr spline(AllocSplineThrough({{0, 0, 0}, {2, 0, 0}, {5, 5, 5}, {6, 5, 5}, {7, 0, 0}}));
+    ASSERT_TRUE(spline && spline->ResizeObject(5, 3));
+    spline->GetSegmentW()[0] = {2, false};
+    spline->GetSegmentW()[1] = {2, false};
+    spline->GetSegmentW()[2] = {1, false};
+    spline->Message(MSG_UPDATE);
+    const LinePtr line(spline->GetLineObject(nullptr, 1.0));
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->GetSegmentCount(), 3);
+    EXPECT_EQ(line->GetSegmentR()[0], 2);
+    EXPECT_EQ(line->GetSegmentR()[1], 2);
+    EXPECT_EQ(line->GetSegmentR()[2], 1);
+    ASSERT_EQ(line->GetPointCount(), 5);
+    const LineParameter* records = line->GetParameterR();
+    const Float uniform[] = {0, 1, 0, 1, 0};
+    for (Int32 i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectVectorNear(line->GetPointR()[i], spline->GetPointR()[i], 1e-12);
+        EXPECT_EQ(records[i].natural, uniform[i]);
+        EXPECT_EQ(records[i].uniform, uniform[i]);
+    }
+
+    spline->GetPointW()[3] = spline->GetPointR()[2]; // segment 1 shrinks to one place
+    spline->Message(MSG_UPDATE);
+    EXPECT_EQ(LinePtr(spline->GetLineObject(nullptr, 1.0)), nullptr);
+}
+
+TEST(SplineLine, BadDetailAndShortMemoryGiveNoLine)
+{
+    const SplinePtr spline = MakeSpline(SPLINETYPE::CUBIC, kZigzag);
+    ASSERT_TRUE(spline);
+    for (const Float lod : {0.0, -1.0, std::numeric_limits<Float>::quiet_NaN(),
+                            std::numeric_limits<Float>::infinity()})
+        EXPECT_EQ(spline->GetLineObject(nullptr, lod), nullptr) << lod;
+
+    const LinePtr first(spline->GetLineObject(nullptr, 1.0)); // the evaluator and its lengths
+    ASSERT_TRUE(first);
+    const Int64 live = HostLiveBlocks();
+    for (Int64 failing = 1;; ++failing)
+    {
+        SCOPED_TRACE(failing);
+        HostFailAllocationAt(failing);
+        LinePtr line(spline->GetLineObject(nullptr, 1.0));
+        HostFailAllocationAt(0);
+        if (line)
+            break;
+        EXPECT_EQ(HostLiveBlocks(), live);
+    }
 }

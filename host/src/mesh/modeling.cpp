@@ -1,5 +1,6 @@
 #include "host/mesh/modeling.h"
 
+#include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
 #include "host/mesh/triangulate.h"
@@ -17,6 +18,8 @@ ModelingCommandHandler HostCommand(Int32 command)
 {
     switch (command)
     {
+    case MCOMMAND_INSERTPOINT:
+        return RunInsertPointCommand;
     case MCOMMAND_OPTIMIZE:
         return RunOptimizeCommand;
     case MCOMMAND_MIRROR:

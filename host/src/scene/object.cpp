@@ -271,9 +271,28 @@ void BaseObject::KillTag(Int32 type, Int32 nr)
     SetDirty(DIRTYFLAGS::DATA);
 }
 
-Int32 BaseObject::GetTagDataCount(Int32) const
+namespace
 {
-    return 0;
+
+const VariableTag* FirstVariableTag(const BaseObject& op, Int32 type)
+{
+    if (VariableTag::RecordSize(type) == 0)
+        return nullptr;
+    return static_cast<const VariableTag*>(op.GetTag(type));
+}
+
+} // namespace
+
+Int32 BaseObject::GetTagDataCount(Int32 type) const
+{
+    const VariableTag* tag = FirstVariableTag(*this, type);
+    return tag ? tag->GetDataCount() : 0;
+}
+
+const void* BaseObject::GetTagDataR(Int32 type) const
+{
+    const VariableTag* tag = FirstVariableTag(*this, type);
+    return tag ? tag->GetDataAddressR() : nullptr;
 }
 
 Bool BaseObject::SetPhong(Bool on, Bool anglelimit, Float angle)
@@ -356,7 +375,12 @@ Vector PointObject::GetRad() const
 
 Int32 PointObject::GetTagDataCount(Int32 type) const
 {
-    return type == Tpoint ? pointCount_ : 0;
+    return type == Tpoint ? pointCount_ : BaseObject::GetTagDataCount(type);
+}
+
+const void* PointObject::GetTagDataR(Int32 type) const
+{
+    return type == Tpoint ? points_ : BaseObject::GetTagDataR(type);
 }
 
 Bool PointObject::CopyObjectTo(BaseObject* dest) const
@@ -447,6 +471,11 @@ void PolygonObject::ExchangeMeshWith(PolygonObject& other)
 Int32 PolygonObject::GetTagDataCount(Int32 type) const
 {
     return type == Tpolygon ? polygonCount_ : PointObject::GetTagDataCount(type);
+}
+
+const void* PolygonObject::GetTagDataR(Int32 type) const
+{
+    return type == Tpolygon ? polygons_ : PointObject::GetTagDataR(type);
 }
 
 Bool PolygonObject::CopyObjectTo(BaseObject* dest) const

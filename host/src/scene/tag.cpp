@@ -70,6 +70,8 @@ Int32 VariableTag::RecordSize(Int32 type)
     {
     case Tuvw:
         return static_cast<Int32>(sizeof(UVWStruct));
+    case Tline:
+        return static_cast<Int32>(sizeof(LineParameter));
     default:
         return 0;
     }

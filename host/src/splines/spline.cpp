@@ -1,6 +1,7 @@
 #include "host/splines/spline.h"
 
 #include "host/memory/memory.h"
+#include "host/splines/line_object.h"
 
 #include <algorithm>
 #include <array>
@@ -441,6 +442,153 @@ Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const
     return VisitBuiltSpan(*this, GetPointR(), t, segment, tangent);
 }
 
+namespace
+{
+
+// A line point for every 5 degrees a span turns, at level of detail 1, and at most this many
+// per span.
+constexpr Float kLineTurnPerPoint = 5.0 * 3.141592653589793 / 180.0;
+constexpr Int32 kMostLinePieces = 64;
+// The steps a span's turn is measured in.
+constexpr Int32 kTurnSteps = 8;
+
+// How far the curve of segment turns from natural parameter t0 to t1: the sum of the angles
+// between its directions at kTurnSteps + 1 even places (places without a direction skipped).
+Float SpanTurn(const SplineObject& spline, Int32 segment, Float t0, Float t1)
+{
+    Float turn = 0.0;
+    Vector last;
+    for (Int32 i = 0; i <= kTurnSteps; ++i)
+    {
+        const Vector direction = spline.GetSplineTangent(t0 + (t1 - t0) * i / kTurnSteps, segment);
+        const Float lengths = last.GetLength() * direction.GetLength();
+        if (lengths > 0.0)
+            turn += std::acos(std::clamp(Dot(last, direction) / lengths, -1.0, 1.0));
+        if (direction.GetLength() > 0.0)
+            last = direction;
+    }
+    return turn;
+}
+
+// The pieces span k of spans of a segment is cut into for a line at most turnPerPiece apart:
+// one for a straight span.
+Int32 LinePieces(const SplineObject& spline, Int32 segment, Int32 k, Int32 spans,
+                 Float turnPerPiece)
+{
+    if (spline.GetInterpolationType() == SPLINETYPE::LINEAR)
+        return 1;
+    const Float turn =
+        SpanTurn(spline, segment, static_cast<Float>(k) / spans, static_cast<Float>(k + 1) / spans);
+    if (!(turn > 0.0))
+        return 1;
+    return static_cast<Int32>(std::min<Float>(std::ceil(turn / turnPerPiece), kMostLinePieces));
+}
+
+// The line points of one segment: its spans' pieces (pieces[k] for span k), each vertex and
+// each piece's start, then the segment's end.
+struct SegmentLine
+{
+    SegmentPoints points;
+    Int32 spans = 0;
+    Int32* pieces = nullptr;
+
+    Int64 PointCount() const
+    {
+        if (points.count <= 1)
+            return points.count;
+        Int64 count = 1;
+        for (Int32 k = 0; k < spans; ++k)
+            count += pieces[k];
+        return count;
+    }
+};
+
+// Writes the line points of segment, from line point first on, with their parameters; length
+// data measures the segment for the uniform ones. False when a segment of two or more points
+// cannot be measured.
+Bool WriteSegmentLine(const SplineObject& spline, Int32 segment, const SegmentLine& seg,
+                      SplineLengthData& length, LineObject& line, Int32 first)
+{
+    Vector* points = line.GetPointW() + first;
+    LineParameter* parameters = line.GetParameterW() + first;
+    if (seg.points.count <= 1)
+    {
+        for (Int32 at = 0; at < seg.points.count; ++at)
+        {
+            points[at] = spline.GetSplinePoint(0.0, segment);
+            parameters[at] = {};
+        }
+        return true;
+    }
+    if (!length.Init(&spline, segment))
+        return false;
+    const auto write = [&](Int32 at, Float t)
+    {
+        points[at] = spline.GetSplinePoint(t, segment);
+        parameters[at] = {t, length.NaturalToUniform(t)};
+    };
+    Int32 at = 0;
+    for (Int32 k = 0; k < seg.spans; ++k)
+    {
+        // In whole numbers over one denominator, so that a vertex's parameter is k / spans
+        // exactly, as GetSegmentLength takes it.
+        const Float denominator = static_cast<Float>(seg.spans) * seg.pieces[k];
+        for (Int32 i = 0; i < seg.pieces[k]; ++i)
+            write(at++, (static_cast<Float>(k) * seg.pieces[k] + i) / denominator);
+    }
+    write(at, 1.0);
+    return true;
+}
+
+} // namespace
+
+LineObject* SplineObject::GetLineObject(const BaseDocument*, Float lod, BaseThread*) const
+{
+    if (!(lod > 0.0) || !std::isfinite(lod))
+        return nullptr;
+    const Float turnPerPiece = kLineTurnPerPoint / lod;
+    const Int32 records = SegmentRecordCount(*this);
+    SegmentLine* segs = NewMemClear<SegmentLine>(records);
+    SplineLengthData* length = SplineLengthData::Alloc();
+    LineObject* line = nullptr;
+    Bool ok = segs && length;
+    Int64 total = 0;
+    SegmentPoints at;
+    for (Int32 s = 0; ok && s < records; ++s)
+    {
+        at = s == 0 ? ResolveSegment(*this, 0) : SegmentStartingAt(*this, s, at.first + at.count);
+        SegmentLine& seg = segs[s];
+        seg.points = at;
+        seg.spans = at.count <= 1 ? 0 : SpanCount(at);
+        seg.pieces = seg.spans > 0 ? NewMemClear<Int32>(seg.spans) : nullptr;
+        ok = seg.spans == 0 || seg.pieces;
+        for (Int32 k = 0; ok && k < seg.spans; ++k)
+            seg.pieces[k] = LinePieces(*this, s, k, seg.spans, turnPerPiece);
+        total += ok ? seg.PointCount() : 0;
+    }
+    ok = ok && total <= INT32_MAX;
+    if (ok)
+        line = LineObject::Alloc(static_cast<Int32>(total), GetSegmentCount() > 0 ? records : 0);
+    Int32 first = 0;
+    for (Int32 s = 0; line && s < records; ++s)
+    {
+        if (!WriteSegmentLine(*this, s, segs[s], *length, *line, first))
+        {
+            LineObject::Free(line);
+            break;
+        }
+        const Int32 count = static_cast<Int32>(segs[s].PointCount());
+        if (line->GetSegmentCount() > 0)
+            line->GetSegmentW()[s] = count;
+        first += count;
+    }
+    for (Int32 s = 0; segs && s < records; ++s)
+        DeleteMem(segs[s].pieces);
+    DeleteMem(segs);
+    SplineLengthData::Free(length);
+    return line;
+}
+
 Int32 SplineObject::GetInfo() const
 {
     return BaseObject::GetInfo() | OBJECT_ISSPLINE;
@@ -862,6 +1010,7 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
 {
     FreeTable(table_);
     length_ = 0.0;
+    spans_ = 0;
     if (!spline)
         return false;
     SplineEvaluator* ev = spline->Evaluator();
@@ -872,7 +1021,15 @@ Bool SplineLengthData::Init(const SplineObject* spline, Int32 segment, Int32 fla
     if (!table_)
         return false;
     length_ = table_->length;
+    spans_ = static_cast<Int32>(spans);
     return true;
+}
+
+Float SplineLengthData::VertexUniform(Int32 j) const
+{
+    if (spans_ == 0 || j <= 0)
+        return 0.0;
+    return NaturalToUniform(static_cast<Float>(std::min(j, spans_)) / spans_);
 }
 
 Float SplineLengthData::NaturalToUniform(Float t) const

@@ -155,8 +155,13 @@ class BaseObject : public BaseList2D
     VariableTag* MakeVariableTag(Int32 type, Int32 count, BaseTag* pred = nullptr);
     void InsertTag(BaseTag* tag, BaseTag* pred = nullptr);
     void KillTag(Int32 type, Int32 nr = 0);
-    // Point count (5600), polygon count (5604), segment count (5672); 0 otherwise.
+    // Point count (5600), polygon count (5604), segment count (5672), else the record count
+    // of the first variable tag of that type; 0 otherwise.
     virtual Int32 GetTagDataCount(Int32 type) const;
+    // The data GetTagDataCount counts: the points (5600), the polygons (5604), else the
+    // records of the first variable tag of that type; null otherwise.
+    virtual const void* GetTagDataR(Int32 type) const;
+    void* GetTagDataW(Int32 type) { return const_cast<void*>(GetTagDataR(type)); }
     // Creates or sets the Phong tag.
     Bool SetPhong(Bool on, Bool anglelimit, Float angle);
 
@@ -240,6 +245,7 @@ class PointObject : public BaseObject
     const Vector* GetPointR() const { return points_; }
     Vector* GetPointW() { return points_; }
     Int32 GetTagDataCount(Int32 type) const override;
+    const void* GetTagDataR(Int32 type) const override;
     Vector GetRad() const override;
 
   protected:
@@ -268,6 +274,7 @@ class PolygonObject : public PointObject
     // Resizes both arrays; false when memory is short (the object is then unchanged).
     Bool ResizeObject(Int32 pointCount, Int32 polygonCount);
     Int32 GetTagDataCount(Int32 type) const override;
+    const void* GetTagDataR(Int32 type) const override;
     // The point selection, the polygon selection and the edge selection (edge 4 x polygon +
     // side; a triangle's c-to-a side is side 3). Copied with the object; a resize keeps them.
     BaseSelect* GetPointS() { return &pointSelection_; }

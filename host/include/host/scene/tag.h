@@ -1,5 +1,5 @@
 // Tags on objects: plain tags with a container (Phong), and variable tags holding one
-// record per point or polygon (UVW).
+// record per point or polygon (UVW, a line object's parameters).
 #pragma once
 
 #include "host/scene/atom.h"
@@ -13,6 +13,7 @@ enum : Int32
     Tphong = 5612,
     Tuvw = 5671,
     Tsegment = 5672,
+    Tline = 5680,
 
     PHONGTAG_PHONG_ANGLELIMIT = 1001,
     PHONGTAG_PHONG_ANGLE = 1002,
@@ -51,6 +52,16 @@ struct UVWStruct
     }
 };
 
+// A line object's record of one line point (tag Tline): where it lies on the segment it was
+// made from, by the natural parameter and by the uniform (length-proportional) parameter as
+// SplineLengthData measures the segment (0 for every point of a segment that cannot be
+// measured).
+struct LineParameter
+{
+    Float natural = 0.0;
+    Float uniform = 0.0;
+};
+
 using UVWHandle = void*;
 using ConstUVWHandle = const void*;
 
@@ -63,7 +74,8 @@ class VariableTag : public BaseTag
     Int32 GetDataCount() const { return count_; }
     void* GetDataAddressW() { return data_; }
     const void* GetDataAddressR() const { return data_; }
-    // Bytes per record for the type (UVW: one UVWStruct).
+    // Bytes per record for the type (UVW: one UVWStruct; line: one LineParameter); 0 for
+    // types that are no variable tags.
     static Int32 RecordSize(Int32 type);
     // Host internal (modelling commands): exchanges the records with other's, a tag of the
     // same type, so that records prepared aside take effect at once.

@@ -9,6 +9,10 @@
 #include "host/scene/object.h"
 #include "host/splines/spline_evaluator.h"
 
+class BaseDocument;
+class BaseThread;
+class LineObject;
+
 enum : Int32
 {
     SPLINEOBJECT_TYPE = 1000,   // Int32, a SPLINETYPE
@@ -60,6 +64,18 @@ class SplineObject : public PointObject
     }
     // The curve's derivative direction at t (not normalised).
     Vector GetSplineTangent(Float t, Int32 segment = 0) const;
+
+    // The curve as a polyline in object space, at level of detail lod (a finite number > 0;
+    // 1.0 is the editor's): every segment in order, each vertex a line point at its natural
+    // parameter, and between two vertices as many evenly spaced line points as the span's
+    // bend asks for (none for a straight span, one more for every 5 / lod degrees it turns,
+    // at most 64). A closed segment's line ends with its first point again, at parameter 1,
+    // so that walking the points covers the closing span. A segment of one point is one line
+    // point, at parameters 0. Null for another lod, when a segment of two or more points
+    // cannot be measured (SplineLengthData::Init fails on it) or when memory is short; the
+    // caller frees it (LineObject::Free).
+    LineObject* GetLineObject(const BaseDocument* doc, Float lod,
+                              BaseThread* thread = nullptr) const;
 
     Int32 GetInfo() const override;
     Int32 GetTagDataCount(Int32 type) const override;
@@ -120,8 +136,9 @@ class SplineLengthData
     ~SplineLengthData();
 
     // Measures segment of spline, replacing any earlier measurement. False for a segment
-    // that cannot be measured: no points, a zero or non-finite length, or no memory; the
-    // data is then empty (length 0, parameters map to themselves).
+    // that cannot be measured: no points, one point, only coincident points, a non-finite
+    // length, or no memory; the data is then empty (length 0, parameters map to themselves,
+    // GetSegmentLength answers 0).
     Bool Init(const SplineObject* spline, Int32 segment = 0, Int32 flags = 0);
     // The natural parameter at which the curve has covered the fraction t (clamped to
     // [0, 1]) of its length.
@@ -135,9 +152,21 @@ class SplineLengthData
     }
     Float NaturalToUniform(Float t) const;
     Float GetLength() const { return length_; }
+    // The share of the measured segment's length that lies between its vertices a and b
+    // (indices within the segment), as a fraction of the whole: U(b) - U(a), U(j) being the
+    // uniform parameter of vertex j. So GetSegmentLength(0, j) is vertex j's uniform
+    // parameter: 0 for the first vertex, 1 for the last of an open segment. A closed
+    // segment's closing span, from its last vertex back to the first, is part of the length:
+    // its last vertex lies below 1, and vertex count (the first again, at the end) at 1.
+    // Indices below 0 count as 0, beyond the end as the end.
+    Float GetSegmentLength(Int32 a, Int32 b) const { return VertexUniform(b) - VertexUniform(a); }
 
   private:
     SplineLengthData() = default;
+    // U(j): the uniform parameter of vertex j, at the natural parameter j / spans.
+    Float VertexUniform(Int32 j) const;
+
     LengthTable* table_ = nullptr; // null when empty
     Float length_ = 0.0;
+    Int32 spans_ = 0; // of the measured segment; 0 when empty
 };
