@@ -57,6 +57,46 @@ TEST(HostDocument, ActiveObjectsKeepTheirSelectionOrder)
     EXPECT_EQ(ActiveNames(doc), (std::vector<String>{}));
 }
 
+TEST(HostDocument, ActiveObjectsFilterKeepsOneTypeInSelectionOrder)
+{
+    BaseDocument doc;
+    BaseObject* cage = NewNull("cage");
+    doc.InsertObject(cage, nullptr, nullptr);
+    std::vector<BaseObject*> splines;
+    for (const char* name : {"s0", "s1", "s2"})
+    {
+        BaseObject* spline = BaseObject::Alloc(Ospline);
+        spline->SetName(name);
+        doc.InsertObject(spline, cage, cage->GetDownLast());
+        splines.push_back(spline);
+    }
+    BaseObject* nested = BaseObject::Alloc(Ospline);
+    nested->SetName("nested");
+    doc.InsertObject(nested, splines[0], nullptr);
+    const auto filtered = [&doc](Bool children, Int32 type)
+    {
+        AtomArray array;
+        array.Append(nullptr); // flushed first
+        doc.GetActiveObjectsFilter(array, children, type, NOTOK);
+        std::vector<String> names;
+        for (Int32 i = 0; i < array.GetCount(); ++i)
+            names.push_back(static_cast<BaseObject*>(array.GetIndex(i))->GetName());
+        return names;
+    };
+
+    doc.SetActiveObject(splines[2], SELECTION_NEW);
+    doc.SetActiveObject(cage, SELECTION_ADD);
+    doc.SetActiveObject(nested, SELECTION_ADD);
+    doc.SetActiveObject(splines[1], SELECTION_ADD);
+    EXPECT_EQ(filtered(true, Ospline), (std::vector<String>{"s2", "nested", "s1"}));
+    EXPECT_EQ(filtered(true, NOTOK), (std::vector<String>{"s2", "cage", "nested", "s1"}));
+    EXPECT_EQ(filtered(false, NOTOK), (std::vector<String>{"cage"})) << "the topmost only";
+    doc.SetActiveObject(cage, SELECTION_SUB);
+    doc.SetActiveObject(splines[0], SELECTION_ADD);
+    EXPECT_EQ(filtered(false, Ospline), (std::vector<String>{"s2", "s1", "s0"}));
+    EXPECT_EQ(filtered(false, Onull), (std::vector<String>{}));
+}
+
 TEST(HostDocument, InsertObjectPlacesByParentAndPredecessor)
 {
     BaseDocument doc;

@@ -100,6 +100,40 @@ class TestSplineGenerator : public ObjectData
     Int32 buildOrder = 0;
 };
 
+constexpr Int32 kTestInputGenerator = 1999103;
+constexpr Int32 kBuildsKey = 4001;
+
+// A generator of the cage's kind: its output is the clone of its children as they are. When
+// asked, a build switches it off, writes its container and asks for a redraw, as a build
+// that finds its inputs unusable does.
+class TestInputGenerator : public ObjectData
+{
+  public:
+    static NodeData* Alloc() { return NewObjClear<TestInputGenerator>(); }
+
+    BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override
+    {
+        Bool dirty = false;
+        BaseObject* clone = op->GetAndCheckHierarchyClone(
+            hh, op->GetDown(), HIERARCHYCLONEFLAGS_ASIS, &dirty, nullptr, true);
+        if (!dirty)
+            return clone;
+        ++builds;
+        op->GetDataInstance()->SetInt32(kBuildsKey, builds);
+        if (switchOff)
+        {
+            op->SetDeformMode(false);
+            BaseObject::Free(clone);
+            EventAdd(EVENT_FORCEREDRAW);
+            return nullptr;
+        }
+        return clone;
+    }
+
+    Int32 builds = 0;
+    Bool switchOff = false;
+};
+
 TestGenerator* Generator(BaseObject* op)
 {
     return op->GetNodeData<TestGenerator>();
@@ -202,6 +236,8 @@ class EvaluationTest : public ::testing::Test
         ASSERT_TRUE(types_.Register(kTestSplineGenerator, "Test spline",
                                     OBJECT_GENERATOR | OBJECT_ISSPLINE,
                                     TestSplineGenerator::Alloc));
+        ASSERT_TRUE(types_.Register(kTestInputGenerator, "Test input generator",
+                                    OBJECT_GENERATOR | OBJECT_INPUT, TestInputGenerator::Alloc));
     }
 
     void TearDown() override { ClearPluginRegistry(); }
@@ -965,3 +1001,113 @@ TEST_F(EvaluationTest, FailedCloneIsRetriedEvenWhenNothingChanged)
 }
 
 } // namespace
+
+// Under a cage-like generator: three splines, a spline generator and an Instance.
+struct InputScene
+{
+    DocumentPtr doc{BaseDocument::Alloc()};
+    BaseObject* cage = nullptr;
+    SplineObject* a = nullptr;
+    SplineObject* b = nullptr;
+    SplineObject* c = nullptr;
+    BaseObject* curve = nullptr;
+    BaseObject* instance = nullptr;
+
+    InputScene()
+    {
+        BaseDocument* d = doc.get();
+        cage = Append(d, NewObject(kTestInputGenerator, "cage"), nullptr);
+        a = Append(d, NewSpline("a", {{0, 0, 0}, {1, 0, 0}}), cage);
+        b = Append(d, NewSpline("b", {{0, 1, 0}, {1, 1, 0}}), cage);
+        c = Append(d, NewSpline("c", {{0, 2, 0}, {1, 2, 0}}), cage);
+        curve = Append(d, NewObject(kTestSplineGenerator, "curve"), cage);
+        instance = Append(d, NewObject(Oinstance, "instance"), cage);
+        instance->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, a);
+    }
+    TestInputGenerator* Cage() const { return cage->GetNodeData<TestInputGenerator>(); }
+    void Evaluate() { HostEvaluateDocument(doc.get()); }
+};
+
+TEST_F(EvaluationTest, AsIsCloneHoldsTheChildrenAsTheyAre)
+{
+    InputScene scene;
+    scene.Evaluate();
+    const BaseObject* cache = scene.cage->GetCache();
+    ASSERT_NE(cache, nullptr);
+    std::vector<Int32> types;
+    std::vector<String> names;
+    for (const BaseObject* child : Children(cache))
+    {
+        types.push_back(child->GetType());
+        names.push_back(child->GetName());
+    }
+    EXPECT_EQ(types,
+              (std::vector<Int32>{Ospline, Ospline, Ospline, kTestSplineGenerator, Oinstance}));
+    EXPECT_EQ(names[4], String("instance"));
+    EXPECT_EQ(Children(cache)[0]->GetMg().off, Vector(0, 0, 0));
+}
+
+TEST_F(EvaluationTest, AsIsCloneIsDirtyAfterEachChangeOfTheChildren)
+{
+    const std::vector<std::pair<const char*, std::function<void(InputScene&)>>> cases = {
+        {"a point edit with message 5",
+         [](InputScene& s)
+         {
+             s.b->GetPointW()[1].y = 1.5;
+             s.b->Message(MSG_UPDATE);
+         }},
+        {"a child added",
+         [](InputScene& s) {
+             Append(s.doc.get(), NewSpline("d", {{0, 3, 0}, {1, 3, 0}}), s.cage);
+         }},
+        {"a child removed",
+         [](InputScene& s)
+         {
+             BaseObject* gone = s.c;
+             BaseObject::Free(gone);
+         }},
+        {"children reordered",
+         [](InputScene& s)
+         {
+             s.c->Remove();
+             s.c->InsertBefore(s.a);
+         }},
+        {"a child switched off", [](InputScene& s) { s.a->SetDeformMode(false); }},
+        {"a child generator rebuilt",
+         [](InputScene& s) { s.curve->SetParameter(DescID(kParameter), GeData(2.0)); }},
+    };
+    for (const auto& [name, change] : cases)
+    {
+        SCOPED_TRACE(name);
+        InputScene scene;
+        scene.Evaluate();
+        scene.Evaluate();
+        ASSERT_EQ(scene.Cage()->builds, 1);
+        change(scene);
+        scene.Evaluate();
+        EXPECT_EQ(scene.Cage()->builds, 2);
+        scene.Evaluate();
+        EXPECT_EQ(scene.Cage()->builds, 2) << "settled again";
+    }
+}
+
+TEST_F(EvaluationTest, ABuildThatSwitchesItselfOffWritesItsContainerAndAsksForARedraw)
+{
+    InputScene scene;
+    scene.Cage()->switchOff = true;
+    HostTakeEvents();
+    scene.Evaluate();
+    EXPECT_FALSE(scene.cage->GetDeformMode());
+    EXPECT_EQ(scene.cage->GetCache(), nullptr);
+    EXPECT_EQ(scene.cage->GetDataInstance()->GetInt32(kBuildsKey), 1);
+    EXPECT_EQ(HostTakeEvents(), std::vector<Int32>{EVENT_FORCEREDRAW});
+
+    scene.Evaluate();
+    EXPECT_EQ(scene.Cage()->builds, 1) << "off until switched on";
+    EXPECT_TRUE(HostTakeEvents().empty());
+    scene.Cage()->switchOff = false;
+    scene.cage->SetDeformMode(true);
+    scene.Evaluate();
+    EXPECT_EQ(scene.Cage()->builds, 2);
+    EXPECT_NE(scene.cage->GetCache(), nullptr);
+}

@@ -11,6 +11,7 @@
 #include "host/data/splinedata.h"
 #include "host/evaluation/evaluation.h"
 #include "host/gui/console.h"
+#include "host/gui/event_add.h"
 #include "host/gui/events.h"
 #include "host/gui/gui.h"
 #include "host/gui/message_dialog.h"

@@ -3,6 +3,7 @@
 #include "host/memory/memory.h"
 
 #include <algorithm>
+#include <cassert>
 #include <set>
 
 // The hidden node above a document's top-level objects.
@@ -136,6 +137,35 @@ void BaseDocument::GetActiveObjects(AtomArray& out, Int32) const
         if (auto* op = dynamic_cast<BaseObject*>(BaseList2D::FindBySerial(serial)))
             if (op->GetDocument() == this)
                 out.Append(op);
+}
+
+void BaseDocument::GetActiveObjectsFilter(AtomArray& out, Bool children, Int32 type,
+                                          Int32 instanceof) const
+{
+    assert(instanceof == NOTOK);
+    AtomArray active;
+    GetActiveObjects(active);
+    const auto isActive = [&active](const BaseObject* op)
+    {
+        for (Int32 i = 0; i < active.GetCount(); ++i)
+            if (active.GetIndex(i) == op)
+                return true;
+        return false;
+    };
+    const auto belowActive = [&isActive](const BaseObject* op)
+    {
+        for (const BaseObject* up = op->GetUp(); up; up = up->GetUp())
+            if (isActive(up))
+                return true;
+        return false;
+    };
+    out.Flush();
+    for (Int32 i = 0; i < active.GetCount(); ++i)
+    {
+        auto* op = static_cast<BaseObject*>(active.GetIndex(i));
+        if ((type == NOTOK || op->GetType() == type) && (children || !belowActive(op)))
+            out.Append(op);
+    }
 }
 
 void BaseDocument::SetActiveObject(BaseObject* op, Int32 mode)

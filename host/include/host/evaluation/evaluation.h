@@ -9,6 +9,7 @@
 enum : Int32
 {
     HIERARCHYCLONEFLAGS_NONE = 0,
+    HIERARCHYCLONEFLAGS_ASIS = 1, // every child as it is: copies, converted to nothing
     HIERARCHYCLONEFLAGS_ASPOLY = 2,
     HIERARCHYCLONEFLAGS_ASSPLINE = 8,
 };

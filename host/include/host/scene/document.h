@@ -27,6 +27,7 @@ class AtomArray
 
 enum : Int32
 {
+    NOTOK = -1, // no type: any
     GETACTIVEOBJECTFLAGS_NONE = 0,
     SELECTION_NEW = 0,
     SELECTION_ADD = 1,
@@ -61,6 +62,11 @@ class BaseDocument
     BaseObject* GetActiveObject() const;
     // The active objects in selection order.
     void GetActiveObjects(AtomArray& out, Int32 flags = GETACTIVEOBJECTFLAGS_NONE) const;
+    // The active objects of that type (NOTOK: of any type), in selection order. Without
+    // children an active object that lies below another active object is left out, so that
+    // each selected branch counts once by its topmost object. instanceof must be NOTOK (no
+    // further filter).
+    void GetActiveObjectsFilter(AtomArray& out, Bool children, Int32 type, Int32 instanceof) const;
     void SetActiveObject(BaseObject* op, Int32 mode = SELECTION_NEW);
     // The active tool's plug-in id.
     Int32 GetAction() const { return action_; }
