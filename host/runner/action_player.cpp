@@ -8,7 +8,6 @@
 #include "host/evaluation/evaluation.h"
 #include "host/gui/attribute_manager.h"
 #include "host/gui/console.h"
-#include "host/gui/events.h"
 #include "host/plugins/object_menu.h"
 #include "host/plugins/plugins.h"
 #include "host/scene/undo.h"
@@ -86,11 +85,9 @@ ActionOutcome ActionPlayer::Play(const std::vector<SceneAction>& actions, std::s
             error = error_;
             return outcome;
         }
-        // The host's event loop: what the action posted is carried out by this update.
         HostEvaluateDocument(doc_.get());
         if (view_.IsAimed())
             HostDrawDocument(doc_.get(), &view_.View());
-        HostTakePostedEvents();
     }
     return ActionOutcome::Done;
 }

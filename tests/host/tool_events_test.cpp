@@ -1,6 +1,7 @@
 // The host's tool events: making a tool active, the cursor over a view with the highlight
 // drawing it calls for, a click, and the tool's container in a document.
-#include "host/gui/events.h"
+#include "host/gui/event_add.h"
+#include "host/gui/special_events.h"
 #include "host/memory/memory.h"
 #include "host/viewport/draw_pass.h"
 #include "host/viewport/tool_events.h"
@@ -115,7 +116,8 @@ class ToolEventsTest : public ::testing::Test
     void SetUp() override
     {
         g_calls.clear();
-        HostTakePostedEvents();
+        HostTakeEvents();
+        HostTakeSpecialEvents();
         ASSERT_TRUE(RegisterToolPlugin(kToolId, "tool", 0, nullptr, "help",
                                        NewObjClear<RecordingTool>(true, true)));
         bd.SetOrthographic(PROJECTION_FRONT, Vector(), 1.0);

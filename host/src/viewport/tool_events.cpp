@@ -1,7 +1,8 @@
 #include "host/viewport/tool_events.h"
 
 #include "host/evaluation/evaluation.h"
-#include "host/gui/events.h"
+#include "host/gui/event_add.h"
+#include "host/gui/special_events.h"
 #include "host/memory/memory.h"
 #include "host/viewport/draw_pass.h"
 
@@ -24,15 +25,13 @@ Bool InView(const BaseDraw& bd, Float x, Float y)
 // What the host does between two user actions with what was posted meanwhile.
 void CarryOutPostedEvents(BaseDocument* doc, BaseDraw* bd)
 {
-    Bool update = false, redraw = false;
-    for (const PostedEvent& event : HostTakePostedEvents())
-    {
-        update = update || !event.special;
-        redraw = redraw || !event.special || event.id == kHighlightUpdateEvent;
-    }
+    const Bool update = !HostTakeEvents().empty();
+    Bool highlight = false;
+    for (const SpecialEvent& event : HostTakeSpecialEvents())
+        highlight = highlight || event.id == kHighlightUpdateEvent;
     if (update)
         HostEvaluateDocument(doc);
-    if (redraw)
+    if (update || highlight)
         HostDrawDocument(doc, bd);
 }
 

@@ -2,9 +2,9 @@
 // a click, the tool's settings panel and the tool's container in a document.
 //
 // The order the host keeps: a mouse move calls the tool's GetCursorInfo; then the host carries
-// out what was posted (host/gui/events.h): after an EventAdd it evaluates the document, and
-// after an EventAdd or the highlight update (kHighlightUpdateEvent) it draws the view again.
-// Every draw of a view while the cursor is in it ends with the active tool's highlight
+// out what was posted (host/gui/event_add.h, special_events.h): after an EventAdd it evaluates the
+// document, and after an EventAdd or the highlight update (kHighlightUpdateEvent) it draws the view
+// again. Every draw of a view while the cursor is in it ends with the active tool's highlight
 // drawing (HostDrawDocument). A click is a mouse move to its pixel, then MouseInput.
 #pragma once
 
