@@ -73,11 +73,17 @@ BaseCustomGui* GeDialog::FindCustomGui(Int32 id) const
     return nullptr;
 }
 
-GadgetRecord* GeDialog::FindGadget(Int32 id, Int32 type)
+GadgetRecord* GeDialog::FindGadget(Int32 id)
 {
     const auto it = std::find_if(gadgets_.begin(), gadgets_.end(),
                                  [id](const GadgetRecord& g) { return g.id == id; });
-    return it != gadgets_.end() && it->type == type ? &*it : nullptr;
+    return it != gadgets_.end() ? &*it : nullptr;
+}
+
+GadgetRecord* GeDialog::FindGadget(Int32 id, Int32 type)
+{
+    GadgetRecord* gadget = FindGadget(id);
+    return gadget && gadget->type == type ? gadget : nullptr;
 }
 
 const GadgetRecord* GeDialog::FindGadget(Int32 id, Int32 type) const
@@ -175,11 +181,10 @@ Bool GeDialog::HostLayOutPanel()
 
 Bool GeDialog::HostChangeGadget(Int32 id, const GeData& value)
 {
-    const auto it = std::find_if(gadgets_.begin(), gadgets_.end(),
-                                 [id](const GadgetRecord& g) { return g.id == id; });
-    if (it == gadgets_.end())
+    GadgetRecord* found = FindGadget(id);
+    if (!found)
         return false;
-    GadgetRecord& gadget = *it;
+    GadgetRecord& gadget = *found;
     switch (gadget.type)
     {
     case DTYPE_LONG:

@@ -126,6 +126,7 @@ class GeDialog
 
   private:
     Bool Layout();
+    GadgetRecord* FindGadget(Int32 id);
     GadgetRecord* FindGadget(Int32 id, Int32 type);
     const GadgetRecord* FindGadget(Int32 id, Int32 type) const;
 
