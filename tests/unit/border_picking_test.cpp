@@ -1,8 +1,6 @@
 // Border picking: which splines the rays and the trace walk take, in which order and with
 // which parameters.
-#include "plugin_folder.h"
-#include "spline_through.h"
-#include "stand_in_objects.h"
+#include "pick_scene.h"
 
 #include "main/plugin_ids.h"
 #include "tool/border_picking.h"
@@ -14,55 +12,13 @@
 namespace
 {
 
-// A 200 x 200 top view at scale 1 around the origin: the global point (x, y, z) shows at the
-// view position (100 + x, 100 - z), and the cursor sits at the view's centre, above the origin.
-constexpr Float kCursor = 100.0;
 // How near a crossing lies to the exact one: the search lengthens each piece by 0.1 %.
 constexpr Float kHitTolerance = 0.002;
+constexpr Float kCursor = kPickCursor;
 
-class BorderPickingTest : public ::testing::Test
+class BorderPickingTest : public PickSceneTest
 {
   protected:
-    BorderPickingTest() { view.SetOrthographic(PROJECTION_TOP, Vector(), 1.0); }
-
-    SplineObject* Line(const char* name, const std::vector<Vector>& points,
-                       BaseObject* parent = nullptr)
-    {
-        return AddNamedSpline(doc, name, points, parent);
-    }
-    BaseObject* Add(Int32 type, BaseObject* parent = nullptr)
-    {
-        BaseObject* op = BaseObject::Alloc(type);
-        doc.InsertObject(op, parent, parent ? parent->GetDownLast() : LastTopObject());
-        return op;
-    }
-    void ClearDocument()
-    {
-        while (BaseObject* op = doc.GetFirstObject())
-            BaseObject::Free(op);
-    }
-    BaseObject* LastTopObject() const
-    {
-        BaseObject* last = nullptr;
-        for (BaseObject* op = doc.GetFirstObject(); op; op = op->GetNext())
-            last = op;
-        return last;
-    }
-
-    // The square of side 80 around the cursor, each border running 10 beyond its corners:
-    // top (running right), right (down in the view), bottom (left), left (up), all clockwise in
-    // the view. Reversed borders run the other way; a long left border reaches 200 farther.
-    void AddSquare(Bool reverseTop = false, Bool reverseLeft = false, Bool longLeft = false)
-    {
-        top = reverseTop ? Line("top", {{50, 0, 40}, {-50, 0, 40}})
-                         : Line("top", {{-50, 0, 40}, {50, 0, 40}});
-        right = Line("right", {{40, 0, 50}, {40, 0, -50}});
-        bottom = Line("bottom", {{50, 0, -40}, {-50, 0, -40}});
-        const Float leftEnd = longLeft ? 250.0 : 50.0;
-        left = reverseLeft ? Line("left", {{-40, 0, leftEnd}, {-40, 0, -50}})
-                           : Line("left", {{-40, 0, -50}, {-40, 0, leftEnd}});
-    }
-
     const PickableSplines& Sampled()
     {
         EXPECT_TRUE(splines.Sample(&doc, view, doc.GetFirstObject()));
@@ -85,14 +41,8 @@ class BorderPickingTest : public ::testing::Test
         return out;
     }
 
-    TestPluginFolder folder;
-    LoadedPlugin plugin{folder.AsFilename()};
-    StandInObjects standIns{ID_SPLINECAGE_OBJECT};
-    BaseDocument doc;
-    BaseDraw view{200, 200};
     PickableSplines splines;
     PatchSide picks[4] = {};
-    SplineObject *top = nullptr, *right = nullptr, *bottom = nullptr, *left = nullptr;
 };
 
 } // namespace
