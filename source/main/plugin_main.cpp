@@ -4,6 +4,7 @@
 #include "main/patch_tool_settings.h"
 #include "main/plugin_start.h"
 #include "multipatch/multipatch.h"
+#include "tool/select_tool.h"
 
 #include "host/host.h"
 
@@ -29,7 +30,8 @@ void RemoveLeftoverLibrary()
 // The registrations in their fixed order; the first refusal stops the rest.
 Bool RegisterPlugins()
 {
-    return RegisterCorvella() && RegisterMultiPatch() && RegisterHelpCommand();
+    return RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch() &&
+           RegisterHelpCommand();
 }
 
 } // namespace

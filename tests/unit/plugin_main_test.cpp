@@ -26,7 +26,8 @@ constexpr Int32 kFirstAcceptedStart = 2023000;
 #endif
 
 // The registrations in their fixed order, as far as the plug-ins exist.
-const Int32 kRegistrationOrder[] = {ID_CORVELLA_OBJECT, ID_MULTIPATCH_OBJECT, ID_HELP_COMMAND};
+const Int32 kRegistrationOrder[] = {ID_SELECT_TOOL, ID_CORVELLA_OBJECT, ID_MULTIPATCH_OBJECT,
+                                    ID_HELP_COMMAND};
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
 {
@@ -130,6 +131,13 @@ TEST(PluginStart, RegistersEveryPluginAndWritesTheDefaults)
     for (Int32 id : kRegistrationOrder)
         EXPECT_NE(FindPlugin(id), nullptr) << id;
 
+    const PluginEntry* tool = FindPlugin(ID_SELECT_TOOL);
+    EXPECT_EQ(tool->kind, PLUGINTYPE_TOOL);
+    EXPECT_EQ(tool->name, String("#$2 Patch Select Tool"));
+    EXPECT_EQ(tool->help, tool->name);
+    EXPECT_EQ(tool->info, 0);
+    EXPECT_NE(tool->data, nullptr);
+    EXPECT_TRUE(tool->hasIcon);
     const PluginEntry* patch = FindPlugin(ID_CORVELLA_OBJECT);
     EXPECT_EQ(patch->name, String("#$3 Corvella Patch"));
     EXPECT_EQ(patch->info, 12);
@@ -198,11 +206,13 @@ TEST(PluginStart, TouchesNoFileWithoutALeftover)
 TEST(PluginStart, AMissingIconLeavesTheRegistrationWithoutIcon)
 {
     TestPluginFolder folder;
+    std::filesystem::remove(folder.Path() / "res" / "icon_selector.tif");
     std::filesystem::remove(folder.Path() / "res" / "icon_corvella.tif");
     std::filesystem::remove(folder.Path() / "res" / "icon_multipatch.tif");
     folder.WriteFile("res/icon_help.tif", "not a tiff");
     LoadedPlugin plugin(folder.AsFilename());
     ASSERT_EQ(plugin.startAnswer, 1);
+    EXPECT_FALSE(FindPlugin(ID_SELECT_TOOL)->hasIcon);
     EXPECT_FALSE(FindPlugin(ID_CORVELLA_OBJECT)->hasIcon);
     EXPECT_FALSE(FindPlugin(ID_MULTIPATCH_OBJECT)->hasIcon);
     EXPECT_FALSE(FindPlugin(ID_HELP_COMMAND)->hasIcon);
