@@ -5,6 +5,7 @@
 #include "main/patch_tool_settings.h"
 #include "main/plugin_ids.h"
 #include "multipatch/multipatch.h"
+#include "tool/select_tool.h"
 
 #include <cmath>
 #include <numbers>
@@ -66,7 +67,7 @@ PluginSession::PluginSession()
     if (!PluginResource().Init(Filename(String(CORVELLA_SOURCE_DIR "/res"))))
         return;
     WritePatchToolDefaults();
-    ready_ = RegisterCorvella() && RegisterMultiPatch();
+    ready_ = RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch();
 }
 
 PluginSession::~PluginSession()
