@@ -1,46 +1,53 @@
 #include "host/gui/message_dialog.h"
 
 #include "host/gui/console.h"
-
-#include <mutex>
+#include "recorded.h"
 
 namespace
 {
 
 struct Shown
 {
-    std::mutex mutex;
-    std::vector<String> texts;
+    String text;
+    Int32 type = GEMB_OK;
 };
 
-Shown& State()
+Recorded<Shown>& Boxes()
 {
-    static Shown* state = new Shown;
-    return *state;
+    static auto* boxes = new Recorded<Shown>;
+    return *boxes;
 }
 
 } // namespace
 
 void MessageDialog(const String& text)
 {
-    {
-        Shown& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.texts.push_back(text);
-    }
+    MessageDialog(GEMB_OK, text);
+}
+
+void MessageDialog(Int32 type, const String& text)
+{
+    Boxes().Add(Shown{text, type});
     HostReportEvent("message", text);
 }
 
 std::vector<String> HostMessageDialogTexts()
 {
-    Shown& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return state.texts;
+    std::vector<String> texts;
+    for (const Shown& box : Boxes().Values())
+        texts.push_back(box.text);
+    return texts;
+}
+
+std::vector<Int32> HostMessageDialogTypes()
+{
+    std::vector<Int32> types;
+    for (const Shown& box : Boxes().Values())
+        types.push_back(box.type);
+    return types;
 }
 
 void HostClearMessageDialogs()
 {
-    Shown& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.texts.clear();
+    Boxes().Clear();
 }

@@ -6,8 +6,17 @@
 
 #include <vector>
 
-void MessageDialog(const String& text);
+enum : Int32
+{
+    GEMB_OK = 0,
+    GEMB_ICONEXCLAMATION = 48,
+};
 
-// Host (tests): the texts shown since the last clear, in order.
+void MessageDialog(const String& text);
+// A box of that type (GEMB_* buttons and icon); MessageDialog(text) shows GEMB_OK.
+void MessageDialog(Int32 type, const String& text);
+
+// Host (tests): the texts shown since the last clear, in order, and the types of their boxes.
 std::vector<String> HostMessageDialogTexts();
+std::vector<Int32> HostMessageDialogTypes();
 void HostClearMessageDialogs();
