@@ -40,7 +40,7 @@ enum : Int32
     DESC_UNIT = 12,
     DESC_DEFAULT = 16,
     DESC_CUSTOMGUI = 21,
-    DESC_HIDE = 26,
+    DESC_HIDE = 15,
     DESC_SCALEH = 30,
     DESC_DTYPE = 40, // Int32: the element's data type (DTYPE_* or a custom type id)
 };
