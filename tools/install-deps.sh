@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config python3 clang-format clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libtiff-dev libpng-dev
-    libcurl4-openssl-dev libssl-dev libcpp-httplib-dev openssl
+    libcurl4-openssl-dev libzip-dev libssl-dev libcpp-httplib-dev openssl
     libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
     libcgal-dev libmeshoptimizer-dev
 )
