@@ -33,6 +33,18 @@ TEST_F(HostResourceTest, StringsLoadByIdWithTheHashReplacement)
     EXPECT_FALSE(missing.Init(Filename(String((folder.Path() / "nothing").string()))));
 }
 
+TEST_F(HostResourceTest, GeLoadStringReplacesOnlyTheFirstHash)
+{
+    folder.WriteFile("res/strings_en/strings.json",
+                     R"({"strings": {"1": "Update # [#]", "2": "plain"}})");
+    ASSERT_TRUE(PluginResource().Init(Filename(String((folder.Path() / "res").string()))));
+    EXPECT_EQ(GeLoadString(1, "3.10.0"), String("Update 3.10.0 [#]"));
+    EXPECT_EQ(GeLoadString(1), String("Update # [#]"));
+    EXPECT_EQ(GeLoadString(2, "3.10.0"), String("plain"));
+    EXPECT_EQ(GeLoadString(3, "3.10.0"), String());
+    PluginResource().Free();
+}
+
 namespace
 {
 
