@@ -14,24 +14,17 @@
 namespace
 {
 
-// Trusts the test authority for the test's length.
+// A server the process trusts for the test's length.
 class UrlStreamTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
         certificates_ = &TestCertificates::Get();
-        ASSERT_FALSE(certificates_->caFile.empty()) << "openssl could not make the test authority";
-        setenv("CORVELLA_CA_FILE", certificates_->caFile.c_str(), 1);
-        server_ =
-            std::make_unique<TestHttpServer>(certificates_->serverCert, certificates_->serverKey);
-        ASSERT_TRUE(server_->Running());
+        server_ = std::make_unique<TrustedTestServer>();
+        ASSERT_TRUE(server_->Running()) << "openssl could not make the test authority";
     }
-    void TearDown() override
-    {
-        unsetenv("CORVELLA_CA_FILE");
-        HostSetUrlStallLimit(0);
-    }
+    void TearDown() override { HostSetUrlStallLimit(0); }
 
     Url Address(const std::string& path) const
     {
@@ -41,15 +34,8 @@ class UrlStreamTest : public ::testing::Test
     }
 
     const TestCertificates* certificates_ = nullptr;
-    std::unique_ptr<TestHttpServer> server_;
+    std::unique_ptr<TrustedTestServer> server_;
 };
-
-TestReply Body(std::vector<std::string> parts)
-{
-    TestReply reply;
-    reply.parts = std::move(parts);
-    return reply;
-}
 
 std::string ReadText(const std::string& path)
 {
@@ -68,7 +54,7 @@ std::string TempFolder()
 
 TEST_F(UrlStreamTest, ReadsExactlyTheBytesAskedForAndFailsPastTheEnd)
 {
-    server_->Serve("/file", Body({"hello ", "world"}));
+    server_->Serve("/file", ReplyOf({"hello ", "world"}));
     InputStreamRef stream = Address("/file").OpenInputStream();
     ASSERT_TRUE(stream);
     char block[16] = {};
@@ -85,9 +71,9 @@ TEST_F(UrlStreamTest, ReadsExactlyTheBytesAskedForAndFailsPastTheEnd)
 
 TEST_F(UrlStreamTest, FewerBytesThanAskedForAreAnError)
 {
-    TestReply cut = Body({"abc"});
+    TestReply cut = ReplyOf({"abc"});
     cut.announcedLength = 10;
-    server_->Serve("/short", Body({"abc"}));
+    server_->Serve("/short", ReplyOf({"abc"}));
     server_->Serve("/cut", cut);
     for (const char* path : {"/short", "/cut"})
     {
@@ -108,7 +94,7 @@ TEST_F(UrlStreamTest, ALargeBodyComesWholeInOneReadOrInManySmallOnes)
     std::string big(5 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7 + i / 4096);
-    server_->Serve("/big", Body({big.substr(0, 1000), big.substr(1000)}));
+    server_->Serve("/big", ReplyOf({big.substr(0, 1000), big.substr(1000)}));
     InputStreamRef stream = Address("/big").OpenInputStream();
     ASSERT_TRUE(stream);
     std::string block(big.size(), '\0');
@@ -132,7 +118,7 @@ TEST_F(UrlStreamTest, ALargeBodyComesWholeInOneReadOrInManySmallOnes)
 
 TEST_F(UrlStreamTest, FollowsUpToFiveRedirectsToHttps)
 {
-    server_->Serve("/file", Body({"end"}));
+    server_->Serve("/file", ReplyOf({"end"}));
     for (int i = 1; i <= 6; ++i)
     {
         TestReply hop;
@@ -157,16 +143,16 @@ TEST_F(UrlStreamTest, OpensNothingButAVerifiedHttpsAnswerOf200)
     for (TestHttpServer* server : {&plain, &otherName, &unknown})
     {
         ASSERT_TRUE(server->Running());
-        server->Serve("/file", Body({"x"}));
+        server->Serve("/file", ReplyOf({"x"}));
     }
-    TestReply unavailable = Body({"busy"});
+    TestReply unavailable = ReplyOf({"busy"});
     unavailable.status = 503;
     server_->Serve("/busy", unavailable);
     TestReply toHttp;
     toHttp.status = 301;
     toHttp.location = "http://" + plain.Authority() + "/file";
     server_->Serve("/to-http", toHttp);
-    server_->Serve("/file", Body({"x"}));
+    server_->Serve("/file", ReplyOf({"x"}));
 
     const std::string refused = "127.0.0.1:" + std::to_string(RefusingPort());
     const struct
@@ -195,14 +181,14 @@ TEST_F(UrlStreamTest, OpensNothingButAVerifiedHttpsAnswerOf200)
 
 TEST_F(UrlStreamTest, TrustsTheSystemsAuthoritiesWithoutACaFile)
 {
-    server_->Serve("/file", Body({"x"}));
+    server_->Serve("/file", ReplyOf({"x"}));
     unsetenv("CORVELLA_CA_FILE");
     EXPECT_FALSE(Address("/file").OpenInputStream());
 }
 
 TEST_F(UrlStreamTest, ATransferWithNoByteForTheStallLimitFails)
 {
-    TestReply slow = Body({"abc", "def"});
+    TestReply slow = ReplyOf({"abc", "def"});
     slow.pauseMs = 1500;
     server_->Serve("/slow", slow);
     char block[6];

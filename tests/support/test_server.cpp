@@ -200,6 +200,24 @@ std::vector<TestRequest> TestHttpServer::Requests() const
     return impl_->requests;
 }
 
+TestReply ReplyOf(std::vector<std::string> parts)
+{
+    TestReply reply;
+    reply.parts = std::move(parts);
+    return reply;
+}
+
+TrustedTestServer::TrustedTestServer()
+    : TestHttpServer(TestCertificates::Get().serverCert, TestCertificates::Get().serverKey)
+{
+    setenv("CORVELLA_CA_FILE", TestCertificates::Get().caFile.c_str(), 1);
+}
+
+TrustedTestServer::~TrustedTestServer()
+{
+    unsetenv("CORVELLA_CA_FILE");
+}
+
 namespace
 {
 

@@ -33,6 +33,9 @@ struct TestReply
     std::string location; // a Location header when not empty
 };
 
+// A reply of status 200 with this body, sent in these parts.
+TestReply ReplyOf(std::vector<std::string> parts);
+
 // One request as the server saw it.
 struct TestRequest
 {
@@ -63,6 +66,15 @@ class TestHttpServer
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
+};
+
+// An HTTPS server with the test authority's certificate for 127.0.0.1, whose authority the
+// process trusts (CORVELLA_CA_FILE) while the server lives. Not running when openssl failed.
+class TrustedTestServer : public TestHttpServer
+{
+  public:
+    TrustedTestServer();
+    ~TrustedTestServer();
 };
 
 // A port on 127.0.0.1 that takes connections and never answers, and one that refuses them.
