@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,7 @@ struct TestHttpServer::Impl
 {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    std::atomic<bool> finished{false};
     mutable std::mutex mutex;
     std::map<std::string, TestReply> replies;
     std::vector<TestRequest> requests;
@@ -155,7 +157,15 @@ struct TestHttpServer::Impl
             port = 0;
             return;
         }
-        thread = std::thread([this] { server->listen_after_bind(); });
+        thread = std::thread(
+            [this]
+            {
+                server->listen_after_bind();
+                finished = true;
+            });
+        // A stop before the server runs would be lost, and the thread never end.
+        while (!server->is_running() && !finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 
