@@ -20,7 +20,6 @@ class UrlStreamTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        certificates_ = &TestCertificates::Get();
         server_ = std::make_unique<TrustedTestServer>();
         ASSERT_TRUE(server_->Running()) << "openssl could not make the test authority";
     }
@@ -33,7 +32,6 @@ class UrlStreamTest : public ::testing::Test
         return url;
     }
 
-    const TestCertificates* certificates_ = nullptr;
     std::unique_ptr<TrustedTestServer> server_;
 };
 
@@ -137,20 +135,14 @@ TEST_F(UrlStreamTest, FollowsUpToFiveRedirectsToHttps)
 
 TEST_F(UrlStreamTest, OpensNothingButAVerifiedHttpsAnswerOf200)
 {
-    TestHttpServer plain;
-    TestHttpServer otherName(certificates_->otherNameCert, certificates_->otherNameKey);
-    TestHttpServer unknown(certificates_->unknownCert, certificates_->unknownKey);
-    for (TestHttpServer* server : {&plain, &otherName, &unknown})
-    {
-        ASSERT_TRUE(server->Running());
-        server->Serve("/file", ReplyOf({"x"}));
-    }
+    UntrustedServers untrusted;
+    ASSERT_TRUE(untrusted.Running());
     TestReply unavailable = ReplyOf({"busy"});
     unavailable.status = 503;
     server_->Serve("/busy", unavailable);
     TestReply toHttp;
     toHttp.status = 301;
-    toHttp.location = "http://" + plain.Authority() + "/file";
+    toHttp.location = "http://" + untrusted.plain.Authority() + "/file";
     server_->Serve("/to-http", toHttp);
     server_->Serve("/file", ReplyOf({"x"}));
 
@@ -162,11 +154,11 @@ TEST_F(UrlStreamTest, OpensNothingButAVerifiedHttpsAnswerOf200)
         {"https://" + server_->Authority() + "/missing", "404"},
         {"https://" + server_->Authority() + "/busy", "503"},
         {"https://" + server_->Authority() + "/to-http", "redirect to http"},
-        {"https://" + plain.Authority() + "/file", "plain HTTP server"},
-        {"https://" + otherName.Authority() + "/file", "certificate for another name"},
-        {"https://" + unknown.Authority() + "/file", "unknown authority"},
+        {"https://" + untrusted.plain.Authority() + "/file", "plain HTTP server"},
+        {"https://" + untrusted.otherName.Authority() + "/file", "certificate for another name"},
+        {"https://" + untrusted.unknown.Authority() + "/file", "unknown authority"},
         {"https://" + refused + "/file", "refused port"},
-        {"http://" + plain.Authority() + "/file", "http address"},
+        {"http://" + untrusted.plain.Authority() + "/file", "http address"},
         {"https:///php/download_update-cv25", "no host"},
         {"/tmp/file", "local file"},
     };

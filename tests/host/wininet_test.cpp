@@ -17,7 +17,6 @@ class WinInetTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        certificates_ = &TestCertificates::Get();
         server_ = std::make_unique<TrustedTestServer>();
         ASSERT_TRUE(server_->Running()) << "openssl could not make the test authority";
         internet_ = InternetOpenW(L"vantrel", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
@@ -57,7 +56,6 @@ class WinInetTest : public ::testing::Test
         ASSERT_TRUE(InternetSetOptionW(handle, option, &value, sizeof value));
     }
 
-    const TestCertificates* certificates_ = nullptr;
     std::unique_ptr<TrustedTestServer> server_;
     HINTERNET internet_ = nullptr;
 };
@@ -137,17 +135,11 @@ TEST_F(WinInetTest, ACutTransferFailsTheRead)
 
 TEST_F(WinInetTest, RefusesWhatIsNoVerifiedHttpsConnection)
 {
-    TestHttpServer plain;
-    TestHttpServer otherName(certificates_->otherNameCert, certificates_->otherNameKey);
-    TestHttpServer unknown(certificates_->unknownCert, certificates_->unknownKey);
-    for (TestHttpServer* server : {&plain, &otherName, &unknown})
-    {
-        ASSERT_TRUE(server->Running());
-        server->Serve("/file", ReplyOf({"x"}));
-    }
+    UntrustedServers untrusted;
+    ASSERT_TRUE(untrusted.Running());
     TestReply toHttp;
     toHttp.status = 302;
-    toHttp.location = "http://" + plain.Authority() + "/file";
+    toHttp.location = "http://" + untrusted.plain.Authority() + "/file";
     server_->Serve("/to-http", toHttp);
     TestReply toHttps;
     toHttps.status = 302;
@@ -160,11 +152,11 @@ TEST_F(WinInetTest, RefusesWhatIsNoVerifiedHttpsConnection)
         std::string address, what;
     } cases[] = {
         {Address("/to-http"), "redirect from https to http"},
-        {"https://" + plain.Authority() + "/file", "plain HTTP server"},
-        {"https://" + otherName.Authority() + "/file", "certificate for another name"},
-        {"https://" + unknown.Authority() + "/file", "unknown authority"},
+        {"https://" + untrusted.plain.Authority() + "/file", "plain HTTP server"},
+        {"https://" + untrusted.otherName.Authority() + "/file", "certificate for another name"},
+        {"https://" + untrusted.unknown.Authority() + "/file", "unknown authority"},
         {"https://127.0.0.1:" + std::to_string(RefusingPort()) + "/file", "refused port"},
-        {"http://" + plain.Authority() + "/file", "http address"},
+        {"http://" + untrusted.plain.Authority() + "/file", "http address"},
         {"https:///php/checkupdate.php?sid=cv", "no host"},
     };
     for (const auto& c : cases)

@@ -228,6 +228,14 @@ TrustedTestServer::~TrustedTestServer()
     unsetenv("CORVELLA_CA_FILE");
 }
 
+UntrustedServers::UntrustedServers()
+    : otherName(TestCertificates::Get().otherNameCert, TestCertificates::Get().otherNameKey),
+      unknown(TestCertificates::Get().unknownCert, TestCertificates::Get().unknownKey)
+{
+    for (TestHttpServer* server : {&plain, &otherName, &unknown})
+        server->Serve("/file", ReplyOf({"x"}));
+}
+
 namespace
 {
 

@@ -77,6 +77,17 @@ class TrustedTestServer : public TestHttpServer
     ~TrustedTestServer();
 };
 
+// Three servers no client may accept, each answering "/file" with "x": plain HTTP, HTTPS with
+// a certificate of the test authority for another name only, and HTTPS from an unknown
+// authority.
+struct UntrustedServers
+{
+    UntrustedServers();
+    bool Running() const { return plain.Running() && otherName.Running() && unknown.Running(); }
+
+    TestHttpServer plain, otherName, unknown;
+};
+
 // A port on 127.0.0.1 that takes connections and never answers, and one that refuses them.
 class SilentPort
 {
