@@ -70,6 +70,19 @@ constexpr Bool HasFlag(TOOLDRAWFLAGS flags, TOOLDRAWFLAGS bit)
     return (static_cast<Int32>(flags) & static_cast<Int32>(bit)) != 0;
 }
 
+enum class HANDLECONSTRAINTTYPE : Int32
+{
+    INVALID = -1, // no handle: it is neither drawn nor found
+    FREE = 2,     // moves freely
+};
+
+// One handle of an object, as its GetHandle describes it.
+struct HandleInfo
+{
+    Vector position; // in the object's space
+    HANDLECONSTRAINTTYPE type = HANDLECONSTRAINTTYPE::FREE;
+};
+
 class BaseData
 {
   public:
@@ -106,19 +119,27 @@ class ObjectData : public NodeData
     {
         return DRAWRESULT_SKIP;
     }
-    // The handle under (x, y), or -1.
-    virtual Int32 DetectHandle(BaseObject* op, BaseDraw* bd, Int32 x, Int32 y, Int32 qualifier)
-    {
-        return -1;
-    }
+    // The handle under view pixel (x, y), or -1. The default looks at the handles GetHandle
+    // describes (INVALID ones left out) and answers the one whose global position shows
+    // nearest to (x, y) within BaseView::kPickRadius pixels, the lowest index of equally near
+    // ones; -1 without bd.
+    virtual Int32 DetectHandle(BaseObject* op, BaseDraw* bd, Int32 x, Int32 y, Int32 qualifier);
+    // Moves handle hit_id to follow the mouse at view position mouse_pos (z unused); undo is a
+    // copy of op from before the drag, or null. The default drags it in the plane parallel to
+    // the view through where the handle stood before the drag (in undo, as undo's data
+    // describes it; op's own handle without undo) and hands SetHandle the point under the
+    // mouse in that plane, in op's space. False without bd, for a hit_id outside the handle
+    // count or an INVALID handle, or when the point is not finite.
     virtual Bool MoveHandle(BaseObject* op, BaseObject* undo, const Vector& mouse_pos, Int32 hit_id,
-                            Int32 qualifier, BaseDraw* bd)
-    {
-        return false;
-    }
+                            Int32 qualifier, BaseDraw* bd);
     // The object's cache, or null.
     virtual BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) { return nullptr; }
     virtual Int32 GetHandleCount(BaseObject* op) { return 0; }
+    // Describes handle i (0 to GetHandleCount - 1); info comes in with a FREE handle at the
+    // origin.
+    virtual void GetHandle(BaseObject* op, Int32 i, HandleInfo& info) {}
+    // Puts handle i at p, in op's space.
+    virtual void SetHandle(BaseObject* op, Int32 i, Vector p, const HandleInfo& info) {}
 };
 
 // A tool. data is the tool's container in doc (GetToolData); bd the view the mouse is in.

@@ -1,6 +1,6 @@
 // The host's editor passes over a document in one view: drawing the scene, and the mouse's
-// work with the handles objects detect themselves (objects that keep the default handle
-// count; the default ObjectData::DetectHandle finds no handle).
+// work with the handles of objects (their own DetectHandle and MoveHandle, or the defaults
+// that work through GetHandle and SetHandle).
 #pragma once
 
 #include "host/scene/document.h"
