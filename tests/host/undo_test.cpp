@@ -244,12 +244,15 @@ TEST(HostUndo, UndoingANewObjectTakesItOutWithItsChildrenAndRedoPutsItBack)
     BaseObject* added = NewNull("added");
     Append(doc, NewNull("child"), added);
     doc.InsertObject(added, parent, first);
+    ASSERT_TRUE(doc.StartUndo());
     ASSERT_TRUE(doc.AddUndo(UNDOTYPE_NEWOBJ, added));
+    ASSERT_TRUE(doc.EndUndo());
+    Append(doc, NewNull("later"), added); // inserted after the step was recorded
 
     ASSERT_TRUE(doc.DoUndo());
     EXPECT_EQ(added->GetDocument(), nullptr);
     EXPECT_EQ(Names(Children(parent)), (std::vector<String>{"first", "last"}));
-    EXPECT_EQ(Names(Children(added)), (std::vector<String>{"child"}));
+    EXPECT_EQ(Names(Children(added)), (std::vector<String>{"child", "later"}));
 
     ASSERT_TRUE(doc.DoRedo());
     EXPECT_EQ(Names(Children(parent)), (std::vector<String>{"first", "added", "last"}));
@@ -271,6 +274,38 @@ TEST(HostUndo, UndoingANewObjectTakesTheChildrenInsertedAfterItsGroup)
     EXPECT_EQ(doc.GetFirstObject(), nullptr);
     EXPECT_EQ(Names(Children(added)), (std::vector<String>{"first", "second"}));
     EXPECT_FALSE(doc.DoUndo());
+}
+
+TEST(HostUndo, UndoingADeletionPutsTheObjectBackWithItsChildrenUnderTheirSerials)
+{
+    BaseDocument doc;
+    BaseObject* parent = Append(doc, NewNull("parent"), nullptr);
+    BaseObject* first = Append(doc, NewNull("first"), parent);
+    BaseObject* gone = Append(doc, NewNull("gone"), parent);
+    Append(doc, NewNull("last"), parent);
+    BaseObject* child = Append(doc, NewNull("child"), gone);
+    child->GetDataInstance()->SetFloat(7, 0.25);
+    BaseObject* linking = Append(doc, NewNull("linking"), nullptr);
+    linking->GetDataInstance()->SetLink(1, child);
+    const UInt64 serial = gone->GetSerial();
+
+    ASSERT_TRUE(doc.AddUndo(UNDOTYPE_DELETEOBJ, gone));
+    BaseObject::Free(gone);
+    EXPECT_EQ(linking->GetDataInstance()->GetObjectLink(1, &doc), nullptr);
+
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(Names(Children(parent)), (std::vector<String>{"first", "gone", "last"}));
+    BaseObject* back = first->GetNext();
+    EXPECT_EQ(back->GetSerial(), serial);
+    BaseObject* link = linking->GetDataInstance()->GetObjectLink(1, &doc);
+    ASSERT_NE(link, nullptr) << "the link finds the child again";
+    EXPECT_EQ(link, back->GetDown());
+    EXPECT_EQ(link->GetDataInstance()->GetFloat(7), 0.25);
+
+    ASSERT_TRUE(doc.DoRedo());
+    EXPECT_EQ(Names(Children(parent)), (std::vector<String>{"first", "last"}));
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(first->GetNext()->GetSerial(), serial);
 }
 
 TEST(HostUndo, AGroupIsOneStepAndANewStepEndsWhatCouldBeRedone)

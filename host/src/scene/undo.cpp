@@ -67,11 +67,26 @@ class ContainerRecord final : public UndoRecord
 
 // UNDOTYPE_NEWOBJ: an inserted object. Applied while the object is in the document it takes
 // the object out with its children and keeps it; applied again it puts it back in its place.
+// UNDOTYPE_DELETEOBJ starts where that ends: holding a copy of the object about to go.
 class NewObjectRecord final : public UndoRecord
 {
   public:
     explicit NewObjectRecord(const BaseObject& op) : serial_(op.GetSerial()) {}
     ~NewObjectRecord() override { BaseObject::Free(held_); }
+
+    // The record of op about to be removed, or null when memory is short.
+    static std::unique_ptr<NewObjectRecord> ForDeletion(const BaseObject& op)
+    {
+        auto* copy = static_cast<BaseObject*>(op.GetClone(COPYFLAGS_NONE));
+        if (!copy)
+            return nullptr;
+        auto record = std::make_unique<NewObjectRecord>(op);
+        record->held_ = copy;
+        record->parentSerial_ = op.GetUp() ? op.GetUp()->GetSerial() : 0;
+        record->predSerial_ = op.GetPred() ? op.GetPred()->GetSerial() : 0;
+        CollectSerials(op, record->serials_);
+        return record;
+    }
 
     void Apply(BaseDocument& doc) override
     {
@@ -82,6 +97,22 @@ class NewObjectRecord final : public UndoRecord
     }
 
   private:
+    static void CollectSerials(const BaseObject& op, std::vector<UInt64>& serials)
+    {
+        serials.push_back(op.GetSerial());
+        for (const BaseObject* child = op.GetDown(); child; child = child->GetNext())
+            CollectSerials(*child, serials);
+    }
+
+    // A copy takes the serials of the nodes it stands for, in tree order, where they are free.
+    static void TakeSerials(BaseObject& op, const std::vector<UInt64>& serials, size_t& next)
+    {
+        if (next < serials.size())
+            op.TakeSerial(serials[next++]);
+        for (BaseObject* child = op.GetDown(); child; child = child->GetNext())
+            TakeSerials(*child, serials, next);
+    }
+
     void TakeOut(const BaseDocument& doc)
     {
         BaseObject* op = ObjectInDocument(doc, serial_);
@@ -95,6 +126,9 @@ class NewObjectRecord final : public UndoRecord
 
     void PutBack(BaseDocument& doc)
     {
+        size_t next = 0;
+        TakeSerials(*held_, serials_, next);
+        serials_.clear();
         BaseObject* parent = ObjectInDocument(doc, parentSerial_);
         BaseObject* pred = ObjectInDocument(doc, predSerial_);
         if (pred && pred->GetUp() != parent)
@@ -107,6 +141,7 @@ class NewObjectRecord final : public UndoRecord
     UInt64 parentSerial_ = 0;
     UInt64 predSerial_ = 0;
     BaseObject* held_ = nullptr;
+    std::vector<UInt64> serials_; // a copy's to take, until it is put back
 };
 
 // UNDOTYPE_CHANGE: an object with everything below it, kept as copies of each node, each
@@ -239,6 +274,8 @@ std::unique_ptr<UndoRecord> Record(Int32 type, BaseList2D& data)
         return op ? HierarchyRecord::Capture(*op) : nullptr;
     case UNDOTYPE_NEWOBJ:
         return op ? std::make_unique<NewObjectRecord>(*op) : nullptr;
+    case UNDOTYPE_DELETEOBJ:
+        return op ? NewObjectRecord::ForDeletion(*op) : nullptr;
     default:
         return nullptr;
     }

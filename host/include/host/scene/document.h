@@ -82,10 +82,13 @@ class BaseDocument
     // AddUndo outside a group is a step of its own. AddUndo records data, an object of this
     // document, by type: UNDOTYPE_CHANGE before a change (the object with its container, its
     // children in order and their contents), UNDOTYPE_CHANGE_SMALL before a change of the
-    // container, UNDOTYPE_NEWOBJ after the object was inserted. A new step clears what could
-    // be redone. False for null data, an object in no or another document, CHANGE or NEWOBJ
-    // on a node that is no object, an unknown type, or when memory is short (nothing is
-    // recorded then); EndUndo answers false without an open group.
+    // container, UNDOTYPE_NEWOBJ after the object was inserted, UNDOTYPE_DELETEOBJ before the
+    // object is removed (a copy of it with its children, so that the caller may free it;
+    // undone, the copy comes back in its place under the serials of the nodes it stands for,
+    // so that links to them work again). A new step clears what could be redone. False for null
+    // data, an object in no or another document, CHANGE or NEWOBJ on a node that is no object, an
+    // unknown type, or when memory is short (nothing is recorded then); EndUndo answers false
+    // without an open group.
     Bool StartUndo();
     Bool AddUndo(Int32 type, BaseList2D* data);
     Bool EndUndo();

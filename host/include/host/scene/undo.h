@@ -16,6 +16,7 @@ enum : Int32
     UNDOTYPE_CHANGE = 40,       // before a change: the object with its container and children
     UNDOTYPE_CHANGE_SMALL = 42, // before a change: the container
     UNDOTYPE_NEWOBJ = 44,       // after the object was inserted
+    UNDOTYPE_DELETEOBJ = 45,    // before the object is removed: it with its children
 };
 
 class UndoRecord; // host internal: what one AddUndo recorded
