@@ -308,6 +308,26 @@ TEST(HostUndo, UndoingADeletionPutsTheObjectBackWithItsChildrenUnderTheirSerials
     EXPECT_EQ(first->GetNext()->GetSerial(), serial);
 }
 
+TEST(HostUndo, APointsStepBringsBackTheGeometryAlone)
+{
+    BaseDocument doc;
+    SplineObject* spline = SplineObject::Alloc(2, SPLINETYPE::LINEAR);
+    ASSERT_NE(spline, nullptr);
+    spline->GetPointW()[1] = Vector(1, 0, 0);
+    doc.InsertObject(spline, nullptr, nullptr);
+    Append(doc, NewNull("child"), spline);
+
+    ASSERT_TRUE(doc.AddUndo(UNDOTYPE_HOST_POINTS, spline));
+    spline->GetPointW()[1] = Vector(5, 5, 5);
+    spline->GetDataInstance()->SetInt32(2000, 77); // written after the edit, by another
+    ASSERT_TRUE(doc.DoUndo());
+    EXPECT_EQ(spline->GetPointR()[1], Vector(1, 0, 0));
+    EXPECT_EQ(spline->GetDataInstance()->GetInt32(2000), 77);
+    EXPECT_EQ(Names(Children(spline)), std::vector<String>{"child"});
+    ASSERT_TRUE(doc.DoRedo());
+    EXPECT_EQ(spline->GetPointR()[1], Vector(5, 5, 5));
+}
+
 TEST(HostUndo, AGroupIsOneStepAndANewStepEndsWhatCouldBeRedone)
 {
     BaseDocument doc;

@@ -166,6 +166,14 @@ void BaseObject::ExchangeState(BaseObject& other)
     other.SetDirty(DIRTYFLAGS::MATRIX | DIRTYFLAGS::DATA);
 }
 
+void BaseObject::ExchangeGeometryWith(BaseObject& other)
+{
+    assert(other.GetType() == GetType());
+    ExchangeGeometry(other);
+    SetDirty(DIRTYFLAGS::DATA);
+    other.SetDirty(DIRTYFLAGS::DATA);
+}
+
 void BaseObject::ExchangeGeometry(BaseObject&) {}
 
 void BaseObject::SetMl(const Matrix& m)

@@ -65,6 +65,36 @@ class ContainerRecord final : public UndoRecord
     BaseContainer data_;
 };
 
+// UNDOTYPE_HOST_POINTS: the geometry of one object, kept in a copy without children.
+class GeometryRecord final : public UndoRecord
+{
+  public:
+    // The record of op, or null when memory is short.
+    static std::unique_ptr<GeometryRecord> Capture(const BaseObject& op)
+    {
+        auto* copy = static_cast<BaseObject*>(op.GetClone(COPYFLAGS_NONE));
+        if (!copy)
+            return nullptr;
+        while (BaseObject* child = copy->GetDown())
+            BaseObject::Free(child);
+        auto record = std::make_unique<GeometryRecord>();
+        record->serial_ = op.GetSerial();
+        record->copy_ = copy;
+        return record;
+    }
+    ~GeometryRecord() override { BaseObject::Free(copy_); }
+
+    void Apply(BaseDocument& doc) override
+    {
+        if (BaseObject* op = ObjectInDocument(doc, serial_))
+            op->ExchangeGeometryWith(*copy_);
+    }
+
+  private:
+    UInt64 serial_ = 0;
+    BaseObject* copy_ = nullptr;
+};
+
 // UNDOTYPE_NEWOBJ: an inserted object. Applied while the object is in the document it takes
 // the object out with its children and keeps it; applied again it puts it back in its place.
 // UNDOTYPE_DELETEOBJ starts where that ends: holding a copy of the object about to go.
@@ -276,6 +306,8 @@ std::unique_ptr<UndoRecord> Record(Int32 type, BaseList2D& data)
         return op ? std::make_unique<NewObjectRecord>(*op) : nullptr;
     case UNDOTYPE_DELETEOBJ:
         return op ? NewObjectRecord::ForDeletion(*op) : nullptr;
+    case UNDOTYPE_HOST_POINTS:
+        return op ? GeometryRecord::Capture(*op) : nullptr;
     default:
         return nullptr;
     }

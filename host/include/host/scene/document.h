@@ -85,7 +85,8 @@ class BaseDocument
     // container, UNDOTYPE_NEWOBJ after the object was inserted, UNDOTYPE_DELETEOBJ before the
     // object is removed (a copy of it with its children, so that the caller may free it;
     // undone, the copy comes back in its place under the serials of the nodes it stands for,
-    // so that links to them work again). A new step clears what could be redone. False for null
+    // so that links to them work again), UNDOTYPE_HOST_POINTS before a point edit (the
+    // geometry alone). A new step clears what could be redone. False for null
     // data, an object in no or another document, CHANGE or NEWOBJ on a node that is no object, an
     // unknown type, or when memory is short (nothing is recorded then); EndUndo answers false
     // without an open group.

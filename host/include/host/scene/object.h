@@ -213,6 +213,9 @@ class BaseObject : public BaseList2D
     // with other, an object of the same type: name, container, bits, matrix, switches,
     // colours, tags, geometry and plug-in data. Both are marked changed.
     void ExchangeState(BaseObject& other);
+    // Host internal (undo): exchanges only the geometry (points, polygons, tangents,
+    // segments) with other, an object of the same type. Both are marked changed.
+    void ExchangeGeometryWith(BaseObject& other);
 
     // Host internal: the fingerprint of the inputs of the last cache build.
     UInt64 GetInputStamp() const { return inputStamp_; }

@@ -17,6 +17,8 @@ enum : Int32
     UNDOTYPE_CHANGE_SMALL = 42, // before a change: the container
     UNDOTYPE_NEWOBJ = 44,       // after the object was inserted
     UNDOTYPE_DELETEOBJ = 45,    // before the object is removed: it with its children
+    // Host internal (the move tool): before a point edit, the object's geometry alone.
+    UNDOTYPE_HOST_POINTS = 1040,
 };
 
 class UndoRecord; // host internal: what one AddUndo recorded
