@@ -3,6 +3,7 @@
 #include "document_writer.h"
 #include "name_index.h"
 #include "scene_params.h"
+#include "spline_points.h"
 #include "typed_value.h"
 
 #include "host/evaluation/evaluation.h"
@@ -112,6 +113,12 @@ ActionOutcome ActionPlayer::Carry(const SceneAction& action)
         return Drag(action);
     case ActionVerb::Move:
         return Move(action);
+    case ActionVerb::Delete:
+        return Delete(action);
+    case ActionVerb::Enable:
+        return Enable(action);
+    case ActionVerb::Copy:
+        return Copy(action);
     case ActionVerb::Message:
         return Message(action);
     case ActionVerb::Undo:
@@ -269,29 +276,106 @@ ActionOutcome ActionPlayer::Message(const SceneAction& action)
     return ActionOutcome::Done;
 }
 
-// As the move tool in point mode: the spline alone is active, one undo step records it with
-// its points, the point moves and the spline gets the update message.
+// As the move tool in point mode: the spline alone is active, one undo step records its
+// points alone, the point moves and the spline gets the update message.
 ActionOutcome ActionPlayer::Move(const SceneAction& action)
 {
     BaseObject* op = Find(action.object, action.at.Key("move"));
     if (!op)
         return ActionOutcome::BadInput;
-    if (op->GetType() != Ospline)
-        return Bad(action.at.Key("move"), Quoted(*op) + " is no spline");
-    auto* spline = static_cast<SplineObject*>(op);
-    if (action.point >= spline->GetPointCount())
-        return Bad(action.at.Key("point"), Quoted(*op) + " has no point " +
-                                               std::to_string(action.point) + " (it has " +
-                                               std::to_string(spline->GetPointCount()) + ")");
+    SplineObject* spline = SplineWithPoint(*op, action, "move");
+    if (!spline)
+        return ActionOutcome::BadInput;
     doc_->SetActiveObject(op, SELECTION_NEW);
-    doc_->StartUndo();
-    const Bool recorded = doc_->AddUndo(UNDOTYPE_CHANGE, op);
-    doc_->EndUndo();
+    const Bool recorded = doc_->AddUndo(UNDOTYPE_HOST_POINTS, op);
     if (!recorded)
         return Fail(action.at, "the undo step for " + Quoted(*op) + " could not be recorded");
     spline->GetPointW()[action.point] = action.to;
     op->Message(MSG_UPDATE);
     return ActionOutcome::Done;
+}
+
+// As the user deletes the object in the object manager: one undo step keeps it with its
+// children, and it goes.
+ActionOutcome ActionPlayer::Delete(const SceneAction& action)
+{
+    BaseObject* op = Find(action.object, action.at.Key("delete"));
+    if (!op)
+        return ActionOutcome::BadInput;
+    if (action.withPoint)
+        return DeletePoint(action, *op);
+    if (!doc_->AddUndo(UNDOTYPE_DELETEOBJ, op))
+        return Fail(action.at, "the undo step for " + Quoted(*op) + " could not be recorded");
+    BaseObject::Free(op);
+    return ActionOutcome::Done;
+}
+
+// As the user deletes a selected point in point mode: one undo step records the spline with
+// its points, the point goes and the spline gets the update message.
+ActionOutcome ActionPlayer::DeletePoint(const SceneAction& action, BaseObject& op)
+{
+    SplineObject* spline = SplineWithPoint(op, action, "delete");
+    if (!spline)
+        return ActionOutcome::BadInput;
+    if (!doc_->AddUndo(UNDOTYPE_CHANGE, spline))
+        return Fail(action.at, "the undo step for " + Quoted(op) + " could not be recorded");
+    if (!RemoveSplinePoint(*spline, action.point))
+        return Fail(action.at, "point " + std::to_string(action.point) + " of " + Quoted(op) +
+                                   " could not be removed");
+    spline->Message(MSG_UPDATE);
+    return ActionOutcome::Done;
+}
+
+// As the user flips the object's enabled switch: one undo step records the object, then the
+// switch is set.
+ActionOutcome ActionPlayer::Enable(const SceneAction& action)
+{
+    BaseObject* op = Find(action.object, action.at.Key("enable"));
+    if (!op)
+        return ActionOutcome::BadInput;
+    if (!doc_->AddUndo(UNDOTYPE_CHANGE, op))
+        return Fail(action.at, "the undo step for " + Quoted(*op) + " could not be recorded");
+    op->SetDeformMode(action.on);
+    return ActionOutcome::Done;
+}
+
+// As the user duplicates the object: the host's copy of it with its children (which the
+// object's own copy may add undo records to) goes in after it, all in one undo step.
+ActionOutcome ActionPlayer::Copy(const SceneAction& action)
+{
+    BaseObject* op = Find(action.object, action.at.Key("copy"));
+    if (!op)
+        return ActionOutcome::BadInput;
+    doc_->StartUndo();
+    auto* copy = static_cast<BaseObject*>(op->GetClone(COPYFLAGS_NONE));
+    if (copy)
+    {
+        if (action.name)
+            copy->SetName(String(*action.name));
+        doc_->InsertObject(copy, op->GetUp(), op);
+        doc_->AddUndo(UNDOTYPE_NEWOBJ, copy);
+    }
+    doc_->EndUndo();
+    return copy ? ActionOutcome::Done : Fail(action.at, Quoted(*op) + " could not be copied");
+}
+
+SplineObject* ActionPlayer::SplineWithPoint(BaseObject& op, const SceneAction& action,
+                                            const char* verb)
+{
+    if (op.GetType() != Ospline)
+    {
+        Bad(action.at.Key(verb), Quoted(op) + " is no spline");
+        return nullptr;
+    }
+    auto* spline = static_cast<SplineObject*>(&op);
+    if (action.point >= spline->GetPointCount())
+    {
+        Bad(action.at.Key("point"), Quoted(op) + " has no point " + std::to_string(action.point) +
+                                        " (it has " + std::to_string(spline->GetPointCount()) +
+                                        ")");
+        return nullptr;
+    }
+    return spline;
 }
 
 ActionOutcome ActionPlayer::UndoOrRedo(const SceneAction& action)

@@ -44,6 +44,12 @@ class ActionPlayer
     ActionOutcome Drag(const SceneAction& action);
     ActionOutcome Message(const SceneAction& action);
     ActionOutcome Move(const SceneAction& action);
+    ActionOutcome Delete(const SceneAction& action);
+    ActionOutcome DeletePoint(const SceneAction& action, BaseObject& op);
+    ActionOutcome Enable(const SceneAction& action);
+    ActionOutcome Copy(const SceneAction& action);
+    // op as a spline with a point index: null with the reason recorded otherwise.
+    SplineObject* SplineWithPoint(BaseObject& op, const SceneAction& action, const char* verb);
     ActionOutcome UndoOrRedo(const SceneAction& action);
     ActionOutcome Save(const SceneAction& action);
     ActionOutcome Reload(const SceneAction& action);

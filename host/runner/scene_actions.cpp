@@ -28,6 +28,9 @@ const std::vector<VerbForm>& VerbForms()
         {"command", ActionVerb::Command, {}},
         {"drag", ActionVerb::Drag, {}},
         {"move", ActionVerb::Move, {"point", "to"}},
+        {"delete", ActionVerb::Delete, {"point"}},
+        {"enable", ActionVerb::Enable, {"on"}},
+        {"copy", ActionVerb::Copy, {"name"}},
         {"message", ActionVerb::Message, {"id"}},
         {"undo", ActionVerb::Undo, {}},
         {"redo", ActionVerb::Redo, {}},
@@ -145,6 +148,26 @@ bool ReadGadgetValues(const Json& entry, const JsonPath& at, SceneAction& action
     return true;
 }
 
+// A point index: 0 or more.
+bool ReadPointIndex(const Json& entry, const JsonPath& at, Int32& point, SceneError& error)
+{
+    if (!ReadRequiredInt32(entry, at, "point", point, error))
+        return false;
+    return point >= 0 || error.Fail(at.Key("point"), "expected a point index of 0 or more, found " +
+                                                         std::to_string(point));
+}
+
+// An optional "name" member into name.
+bool ReadOptionalName(const Json& entry, const JsonPath& at, std::optional<std::string>& name,
+                      SceneError& error)
+{
+    const Json* member = FindMember(entry, "name");
+    if (!member)
+        return true;
+    name.emplace();
+    return ReadString(*member, at.Key("name"), *name, error);
+}
+
 // The members of an action of the form's verb, the verb's own value included.
 bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, SceneAction& action,
                  SceneError& error)
@@ -172,15 +195,8 @@ bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, Sc
                ReadRequiredInt32(entry, at, "id", action.id, error) &&
                ReadRequiredString(entry, at, "object", action.dropped, error);
     case ActionVerb::Create:
-    {
-        if (!ReadCreatedType(value, place, action.type, error))
-            return false;
-        const Json* name = FindMember(entry, "name");
-        if (!name)
-            return true;
-        action.name.emplace();
-        return ReadString(*name, at.Key("name"), *action.name, error);
-    }
+        return ReadCreatedType(value, place, action.type, error) &&
+               ReadOptionalName(entry, at, action.name, error);
     case ActionVerb::Select:
         return ReadNames(value, place, action.names, error);
     case ActionVerb::Command:
@@ -190,15 +206,25 @@ bool ReadMembers(const Json& entry, const JsonPath& at, const VerbForm& form, Sc
     case ActionVerb::Move:
     {
         const Json* to = nullptr;
-        if (!ReadString(value, place, action.object, error) ||
-            !ReadRequiredInt32(entry, at, "point", action.point, error) ||
-            !RequireMember(entry, at, "to", to, error) ||
-            !ReadVector(*to, at.Key("to"), action.to, error))
-            return false;
-        return action.point >= 0 ||
-               error.Fail(at.Key("point"), "expected a point index of 0 or more, found " +
-                                               std::to_string(action.point));
+        return ReadString(value, place, action.object, error) &&
+               ReadPointIndex(entry, at, action.point, error) &&
+               RequireMember(entry, at, "to", to, error) &&
+               ReadVector(*to, at.Key("to"), action.to, error);
     }
+    case ActionVerb::Delete:
+        action.withPoint = FindMember(entry, "point") != nullptr;
+        return ReadString(value, place, action.object, error) &&
+               (!action.withPoint || ReadPointIndex(entry, at, action.point, error));
+    case ActionVerb::Enable:
+    {
+        const Json* on = nullptr;
+        return ReadString(value, place, action.object, error) &&
+               RequireMember(entry, at, "on", on, error) &&
+               ReadBool(*on, at.Key("on"), action.on, error);
+    }
+    case ActionVerb::Copy:
+        return ReadString(value, place, action.object, error) &&
+               ReadOptionalName(entry, at, action.name, error);
     case ActionVerb::Undo:
     case ActionVerb::Redo:
         return ReadStepCount(value, place, action.id, error);
@@ -227,8 +253,8 @@ bool ReadAction(const Json& entry, const JsonPath& at, SceneAction& action, Scen
     const VerbForm* form = FindVerb(entry);
     if (!form)
         return error.Fail(at, "unknown action: expected one member press, set, drop, create, "
-                              "select, command, drag, move, message, undo, redo, save, reload, "
-                              "tool, mouse, click or dialog");
+                              "select, command, drag, move, delete, enable, copy, message, undo, "
+                              "redo, save, reload, tool, mouse, click or dialog");
     action.verb = form->verb;
     std::vector<std::string_view> allowed = form->members;
     allowed.push_back(form->key);

@@ -19,6 +19,9 @@ enum class ActionVerb
     Command, // a command plug-in
     Drag,    // a handle in the viewport
     Move,    // a spline point moved with the move tool
+    Delete,  // an object deleted, or a spline point
+    Enable,  // an object's enabled switch
+    Copy,    // an object duplicated
     Message, // a message without data
     Undo,
     Redo,
@@ -36,16 +39,19 @@ struct SceneAction
 {
     ActionVerb verb = ActionVerb::Press;
     JsonPath at;                     // where the file gives the action
-    std::string object;              // press, set, drop, message, move: the object; save: the file
+    std::string object;              // press, set, drop, message, move, delete, enable, copy:
+                                     // the object; save: the file
     Int32 id = 0;                    // press, set, drop, message: the parameter or message;
                                      // command, tool, dialog: the plug-in's id; undo, redo: the
                                      // count of steps
     Json value;                      // set: the value as written
     std::string dropped;             // drop: the object dragged
     Int32 type = 0;                  // create: the plug-in object's id
-    std::optional<std::string> name; // create: the new object's name
+    std::optional<std::string> name; // create, copy: the new object's name
     std::vector<std::string> names;  // select: the objects in order
-    Int32 point = 0;                 // move: the point's index
+    Int32 point = 0;                 // move, delete: the point's index
+    bool withPoint = false;          // delete: a point, not the object
+    bool on = false;                 // enable: the switch's new state
     Vector to;                       // move: where the point goes, in the spline's space
     HandleDrag drag;                 // drag
     Float x = 0.0, y = 0.0;          // mouse, click: the view position

@@ -293,6 +293,65 @@ TEST_F(ActionsTest, AMoveSetsASplinePointAsOneUndoStepWithTheSplineAlone)
     }
 }
 
+// The object of the --tree whose name is name, at the top level or below; null when none is.
+const nlohmann::json* FindInTree(const nlohmann::json& objects, const std::string& name)
+{
+    for (const nlohmann::json& op : objects)
+    {
+        if (op["name"] == name)
+            return &op;
+        if (const nlohmann::json* below = FindInTree(op["children"], name))
+            return below;
+    }
+    return nullptr;
+}
+
+TEST_F(ActionsTest, ADeletionIsOneUndoStepThatBringsTheObjectBackInPlace)
+{
+    const nlohmann::json deleted = TreeAfter(R"([{"delete": "Group"}])");
+    EXPECT_EQ(Names(deleted), (std::vector<std::string>{"Lone", "Patch", "Guide"}));
+    const nlohmann::json undone = TreeAfter(R"([{"delete": "Group"}, {"undo": 1}])");
+    EXPECT_EQ(Names(undone), (std::vector<std::string>{"Lone", "Patch", "Group", "Guide"}));
+    EXPECT_EQ(Names(undone[2]["children"]), std::vector<std::string>{"Inner"});
+
+    const nlohmann::json border = TreeAfter(R"([{"delete": "S3"}])");
+    EXPECT_EQ(Names(border[1]["children"]), (std::vector<std::string>{"S0", "S1", "S2"}));
+}
+
+TEST_F(ActionsTest, APointDeletionIsOneUndoStepOfTheSpline)
+{
+    const nlohmann::json deleted = TreeAfter(R"([{"delete": "Guide", "point": 0}])");
+    const nlohmann::json* guide = FindInTree(deleted, "Guide");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ((*guide)["points"], nlohmann::json::parse("[[100, 20, 100]]"));
+    const nlohmann::json undone = TreeAfter(R"([{"delete": "Guide", "point": 0}, {"undo": 1}])");
+    EXPECT_EQ((*FindInTree(undone, "Guide"))["points"],
+              nlohmann::json::parse("[[0, 20, 0], [100, 20, 100]]"));
+}
+
+TEST_F(ActionsTest, TheEnabledSwitchIsOneUndoStep)
+{
+    const nlohmann::json off = TreeAfter(R"([{"enable": "Patch", "on": false}])");
+    EXPECT_EQ(off[1]["enabled"], false);
+    EXPECT_EQ(CachePolygons(off), -1) << "a generator switched off has no cache";
+    const nlohmann::json undone = TreeAfter(R"([{"enable": "Patch", "on": false}, {"undo": 1}])");
+    EXPECT_EQ(undone[1]["enabled"], true);
+    EXPECT_EQ(CachePolygons(undone), 64);
+}
+
+TEST_F(ActionsTest, ACopyGoesInAfterItsOriginalWithItsChildrenAsOneUndoStep)
+{
+    const nlohmann::json copied = TreeAfter(R"([{"copy": "Patch", "name": "Twin"}])");
+    EXPECT_EQ(Names(copied), (std::vector<std::string>{"Lone", "Patch", "Twin", "Group", "Guide"}));
+    EXPECT_EQ(Names(copied[2]["children"]), (std::vector<std::string>{"S0", "S1", "S2", "S3"}));
+    ASSERT_TRUE(copied[2].contains("cache"));
+    EXPECT_EQ(copied[2]["cache"]["polygons"], 64);
+    const nlohmann::json plain = TreeAfter(R"([{"copy": "Lone"}])");
+    EXPECT_EQ(Names(plain), (std::vector<std::string>{"Lone", "Lone", "Patch", "Group", "Guide"}));
+    const nlohmann::json undone = TreeAfter(R"([{"copy": "Patch", "name": "Twin"}, {"undo": 1}])");
+    EXPECT_EQ(Names(undone), (std::vector<std::string>{"Lone", "Patch", "Group", "Guide"}));
+}
+
 TEST_F(ActionsTest, RepeatedNamesArePickedByTheirNumberInTreeOrder)
 {
     const std::string scene = R"({"objects": [
@@ -367,6 +426,18 @@ TEST_F(ActionsTest, ActionsThatAreBadInputNameTheirPlace)
          "actions[0].point: expected a point index of 0 or more, found -1"},
         {R"({"move": "Guide", "point": 0})", "actions[0]: missing \"to\""},
         {R"({"move": "Guide", "point": 0, "to": [0, 0]})", "actions[0].to: expected"},
+        {R"({"delete": "Ghost"})", "actions[0].delete: no object is named \"Ghost\""},
+        {R"({"delete": "Lone", "point": 0})", "actions[0].delete: \"Lone\" is no spline"},
+        {R"({"delete": "Guide", "point": 2})",
+         "actions[0].point: \"Guide\" has no point 2 (it has 2)"},
+        {R"({"delete": "Guide", "point": -1})",
+         "actions[0].point: expected a point index of 0 or more, found -1"},
+        {R"({"delete": "Guide", "to": [0, 0, 0]})", "actions[0].to: unknown key"},
+        {R"({"enable": "Patch"})", "actions[0]: missing \"on\""},
+        {R"({"enable": "Patch", "on": 1})", "actions[0].on: expected true or false, found 1"},
+        {R"({"enable": "Ghost", "on": true})", "actions[0].enable: no object is named \"Ghost\""},
+        {R"({"copy": "Patch", "name": 5})", "actions[0].name: expected a string, found 5"},
+        {R"({"copy": "Ghost"})", "actions[0].copy: no object is named \"Ghost\""},
         {R"({"undo": 0})", "actions[0].undo: expected a count of 1 or more, found 0"},
         {R"({"redo": "all"})", "actions[0].redo: expected an integer"},
         {R"({"save": ""})", "actions[0].save: expected a file name"},

@@ -209,6 +209,37 @@ TEST_F(DocumentFormatTest, ASavedDocumentsObjectsHoldExactlyTheirParams)
     EXPECT_EQ(fromSaved[1], nlohmann::json::parse(R"({"7": 1})"));
 }
 
+TEST_F(DocumentFormatTest, TypedValuesReadBackUnderIdsNoDescriptionDeclares)
+{
+    // What a cage stores: its joints in a nested container, its patch count and per-patch
+    // switches, and the stamp in a child spline, none of them in a description when read.
+    const char* objects = R"([
+        {"type": "corvella", "name": "Holder", "params": {
+            "2990": {"container": {"1000": {"int": 1}, "1001": {"int": 1}, "1002": {"int": 0},
+                                   "1003": {"int": -1}, "1004": {"float": 0.1},
+                                   "1005": {"vector": [1, 2, 3]}}},
+            "2999": {"int": 2}, "3150": {"bool": true}, "3151": {"bool": false}}},
+        {"type": "spline", "name": "Edge", "points": [[0, 0, 0], [1, 0, 0]],
+         "params": {"2000": {"int": -123456789}}}])";
+    const std::string scene = std::string(R"({"document": 1, "objects": )") + objects + "}";
+    const std::string saved = (dir_ / "saved.json").string();
+    const RunnerOutput run = Run(
+        {WriteScene(scene).string(), "--params", "Holder", "--params", "Edge", "--save", saved});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<nlohmann::json> read = JsonLines(run.out);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]["2990"]["1005"], nlohmann::json::parse("[1, 2, 3]"));
+    EXPECT_EQ(read[0]["2990"]["1004"], 0.1);
+    EXPECT_EQ(read[0]["2999"], 2);
+    EXPECT_EQ(read[0]["3150"], 1);
+    EXPECT_EQ(read[1]["2000"], -123456789);
+    const nlohmann::json doc = nlohmann::json::parse(ReadWholeFile(saved));
+    EXPECT_EQ(doc["objects"][0]["params"]["2990"]["container"]["1003"],
+              nlohmann::json::parse(R"({"int": -1})"));
+    EXPECT_EQ(doc["objects"][0]["params"]["3151"], nlohmann::json::parse(R"({"int": 0})"));
+    EXPECT_EQ(doc["objects"][1]["params"]["2000"], nlohmann::json::parse(R"({"int": -123456789})"));
+}
+
 // The patch object answers message 13 by removing its one-shot hints and writing its version
 // text; without borders it builds nothing that would touch them.
 TEST_F(DocumentFormatTest, ObjectsGetTheLoadedMessageAfterASavedDocumentIsRead)
