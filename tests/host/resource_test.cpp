@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -91,6 +92,34 @@ TEST_F(HostResourceTest, SetParameterAddsAnElementOrGivesALoadedOneNewSettingsIn
     EXPECT_FALSE(replaced->GetBool(DESC_HIDE));
     EXPECT_EQ(description->GetDataType(13), DTYPE_REAL);
     EXPECT_EQ(elements[3].group[0].id, 10);
+}
+
+TEST_F(HostResourceTest, RunTimeCheckboxesJoinTheirGroupInOrder)
+{
+    const std::unique_ptr<Description> description = SmallDescription(folder);
+    ASSERT_TRUE(description);
+    const DescID group(DescLevel(10, 0, 0));
+    BaseContainer settings;
+    for (Int32 i = 0; i < 3; ++i)
+    {
+        settings.MergeContainer(GetCustomDataTypeDefault(DTYPE_BOOL));
+        settings.SetString(DESC_NAME, String(std::to_string(i + 1).c_str()));
+        settings.SetInt32(DESC_ANIMATE, 0);
+        settings.SetBool(DESC_DEFAULT, true);
+        ASSERT_TRUE(
+            description->SetParameter(DescID(DescLevel(3000 + i, DTYPE_BOOL, 0)), settings, group));
+    }
+    const std::vector<Description::Element>& elements = description->GetElements();
+    ASSERT_EQ(elements.size(), 6u);
+    for (Int32 i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Description::Element& box = elements[static_cast<size_t>(3 + i)];
+        EXPECT_EQ(box.id[0].id, 3000 + i);
+        EXPECT_EQ(box.group[0].id, 10);
+        EXPECT_EQ(description->GetDataType(3000 + i), DTYPE_BOOL);
+        EXPECT_EQ(box.settings.GetString(DESC_NAME), String(std::to_string(i + 1).c_str()));
+    }
 }
 
 TEST_F(HostResourceTest, SetParameterRefusesAGroupTheDescriptionDoesNotHave)
