@@ -17,3 +17,12 @@ Matrix InvertMatrix(const Matrix& m)
     inv.off = -inv.TransformDirection(m.off);
     return inv;
 }
+
+Vector PointLineDistance(const Vector& p0, const Vector& v, const Vector& p)
+{
+    const Vector d = p - p0;
+    const Float lengthSquared = Dot(v, v);
+    if (!(lengthSquared > 0.0))
+        return d;
+    return d - v * (Dot(d, v) / lengthSquared);
+}

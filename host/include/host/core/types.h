@@ -117,3 +117,7 @@ struct Matrix
 
 // The inverse transform; the identity when m is singular.
 Matrix InvertMatrix(const Matrix& m);
+
+// The offset of point p from the line through p0 with direction v: p less its nearest point
+// on the line, so that its length is p's distance from the line. A zero v gives p - p0.
+Vector PointLineDistance(const Vector& p0, const Vector& v, const Vector& p);
