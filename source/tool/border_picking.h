@@ -81,8 +81,9 @@ class PickableSplines
 // In world mode a and b are global points, the ray is their segment seen in the view, and a
 // crossing counts only where the spline passes within its tolerance of the segment, taking the
 // one whose view position lies nearest ref (a view position). Crossings count at ray distances
-// from 0 and below limit. Answers the smallest ray distance accepted and fills out with that
-// crossing; answers limit and leaves out alone when none is accepted.
+// from 0 and below limit (in a side view up to 0.01 beyond). Answers the smallest ray distance
+// accepted and fills out with that crossing; answers limit and leaves out alone when none is
+// accepted.
 Float PickSplineAlongRay(const PickableSplines& splines, const BaseObject* exclude, const Vector& a,
                          const Vector& b, const Vector& ref, Float limit, Bool world,
                          PatchSide& out);
