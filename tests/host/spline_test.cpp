@@ -260,6 +260,35 @@ TEST(SplineEvaluation, EvaluatesWithoutItsCacheWhenMemoryIsShort)
     }
 }
 
+TEST(SplineObjectData, AllocGivesZeroPointsAndTangentsInOneOpenSegmentRecord)
+{
+    SplinePtr spline(SplineObject::Alloc(3, SPLINETYPE::BEZIER));
+    ASSERT_TRUE(spline);
+    EXPECT_EQ(spline->GetInterpolationType(), SPLINETYPE::BEZIER);
+    EXPECT_FALSE(spline->IsClosed());
+    ASSERT_EQ(spline->GetTagDataCount(Tsegment), 1);
+    EXPECT_EQ(spline->GetSegmentR()[0].cnt, 3);
+    EXPECT_FALSE(spline->GetSegmentR()[0].closed);
+    for (Int32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(spline->GetPointR()[i], Vector()) << i;
+        EXPECT_EQ(spline->GetTangentR()[i].vl, Vector()) << i;
+        EXPECT_EQ(spline->GetTangentR()[i].vr, Vector()) << i;
+    }
+
+    // The record is the caller's to write: closed there, the segment closes.
+    spline->GetPointW()[1] = {1, 0, 0};
+    spline->GetPointW()[2] = {1, 1, 0};
+    spline->GetSegmentW()[0].closed = true;
+    spline->Message(MSG_UPDATE);
+    ExpectVectorNear(spline->GetSplinePoint(5.0 / 6.0), {0.5, 0.5, 0}, kTolerance);
+
+    SplinePtr empty(SplineObject::Alloc(0, SPLINETYPE::LINEAR));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetTagDataCount(Tsegment), 0) << "no points, no segment";
+    EXPECT_EQ(SplineObject::Alloc(-1, SPLINETYPE::LINEAR), nullptr);
+}
+
 TEST(SplineObjectData, ResizeKeepsPointsAndTangentsAndZeroesNewOnes)
 {
     SplinePtr spline = MakeSpline(SPLINETYPE::BEZIER, {{1, 1, 1}, {2, 2, 2}});

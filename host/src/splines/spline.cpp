@@ -320,11 +320,15 @@ SplineObject* SplineObject::Alloc(Int32 pointCount, SPLINETYPE type)
         return nullptr;
     SplineObject* spline = new (block) SplineObject();
     spline->SetInterpolationType(type);
-    if (!spline->ResizeObject(pointCount, 0))
+    // One writable segment record of all points, so that callers can set how it closes.
+    const Int32 segmentCount = pointCount > 0 ? 1 : 0;
+    if (!spline->ResizeObject(pointCount, segmentCount))
     {
         DeleteObj(spline);
         return nullptr;
     }
+    if (segmentCount > 0)
+        spline->segments_[0] = Segment{pointCount, false};
     return spline;
 }
 

@@ -37,7 +37,8 @@ class SplineObject : public PointObject
 {
   public:
     ~SplineObject() override;
-    // A spline with pointCount zero points of that type (one segment, open), or null.
+    // A spline with pointCount zero points (and zero tangents) of that type, open, with one
+    // open segment record of all points when it has any; null when memory is short.
     static SplineObject* Alloc(Int32 pointCount, SPLINETYPE type);
 
     SPLINETYPE GetInterpolationType() const override;
