@@ -88,10 +88,7 @@ void RotateBorderLoop(BaseDocument* doc, BaseObject* op)
     const Int32 borderCount = ReadBorderCount(bc);
     if (borderCount < 3)
         return;
-    BorderData kept = TakeBorderData(bc, borderCount - 1);
-    for (Int32 k = borderCount - 1; k >= 1; --k)
-        PutBorderData(bc, k, TakeBorderData(bc, k - 1));
-    PutBorderData(bc, 0, std::move(kept));
+    RotateBorderData(bc, 0, borderCount - 1);
     if (borderCount == 4)
     {
         const Int32 u = bc.GetInt32(PATCH_SUBDIV_U);
@@ -99,4 +96,13 @@ void RotateBorderLoop(BaseDocument* doc, BaseObject* op)
         bc.SetInt32(PATCH_SUBDIV_U, v);
         bc.SetInt32(PATCH_SUBDIV_V, u);
     }
+}
+
+void RotateBorderData(BaseContainer& bc, Int32 first, Int32 last)
+{
+    assert(first >= 0 && first <= last && last < kMaxBorders);
+    BorderData kept = TakeBorderData(bc, last);
+    for (Int32 k = last; k > first; --k)
+        PutBorderData(bc, k, TakeBorderData(bc, k - 1));
+    PutBorderData(bc, first, std::move(kept));
 }

@@ -17,3 +17,8 @@ void ReverseBorderLoop(BaseDocument* doc, BaseObject* op);
 // children (the last border's to border 0); for 4 the U and V subdivisions are exchanged too
 // (as Int32). Nothing happens when op has no children.
 void RotateBorderLoop(BaseDocument* doc, BaseObject* op);
+
+// Moves the range and spacing curve of each border first to last - 1 one border on, and those
+// of border last to border first (0 <= first <= last <= 3): the data that follows children
+// moved one place on.
+void RotateBorderData(BaseContainer& bc, Int32 first, Int32 last);
