@@ -3,6 +3,7 @@
 #include "corvella/border_loop.h"
 #include "corvella/border_selection.h"
 #include "corvella/corvella_ids.h"
+#include "corvella/uv_fit.h"
 
 #include <cassert>
 #include <utility>
@@ -81,6 +82,10 @@ void PressPatchButton(BaseObject* op, Int32 button)
         RecordUndoStep(doc, op, UNDOTYPE_CHANGE_SMALL);
         ResetUvCorners(bc);
         break;
+    case PATCH_FIT_UV:
+        RecordUndoStep(doc, op, UNDOTYPE_CHANGE_SMALL);
+        FitUvRange(op);
+        break;
     case PATCH_RANGE_RESET:
         RecordUndoStep(doc, op, UNDOTYPE_CHANGE_SMALL);
         ResetRanges(bc);
@@ -92,6 +97,10 @@ void PressPatchButton(BaseObject* op, Int32 button)
     case PATCH_ROTATE:
         RecordUndoStep(doc, op, UNDOTYPE_CHANGE);
         RotateBorderLoop(doc, op);
+        break;
+    case PATCH_CENTER_AXIS:
+        RecordUndoStep(doc, op, UNDOTYPE_CHANGE);
+        CenterPatchAxis(op, bc);
         break;
     case PATCH_SELECT_BORDERS:
         SelectBorderSplines(doc, op);
