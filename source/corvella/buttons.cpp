@@ -2,7 +2,9 @@
 
 #include "corvella/border_loop.h"
 #include "corvella/border_selection.h"
+#include "corvella/build_results.h"
 #include "corvella/corvella_ids.h"
+#include "corvella/patch_split.h"
 #include "corvella/uv_fit.h"
 
 #include <cassert>
@@ -56,6 +58,28 @@ void ResetRanges(BaseContainer& bc)
     }
 }
 
+// A split needs U of at least 2 for three borders and down a column (direction 0), and V of
+// at least 2 along a row (direction 1); a four-border patch with any other direction passes.
+Bool CanSplit(const BaseContainer& bc)
+{
+    const Int32 direction = bc.GetInt32(PATCH_SPLIT_DIRECTION);
+    if ((ReadBorderCount(bc) == 3 || direction == 0) && bc.GetInt32(PATCH_SUBDIV_U) < 2)
+        return false;
+    return !(direction == 1 && bc.GetInt32(PATCH_SUBDIV_V) < 2);
+}
+
+// The split's undo group stays open until the split is done, so that the objects it makes
+// are undone with the patch's change.
+void SplitInUndoGroup(BaseDocument* doc, BaseObject* op, BaseContainer& bc)
+{
+    if (!CanSplit(bc))
+        return;
+    doc->StartUndo();
+    doc->AddUndo(UNDOTYPE_CHANGE, op);
+    SplitPatch(doc, op, bc);
+    doc->EndUndo();
+}
+
 } // namespace
 
 void PressPatchButton(BaseObject* op, Int32 button)
@@ -104,6 +128,9 @@ void PressPatchButton(BaseObject* op, Int32 button)
         break;
     case PATCH_SELECT_BORDERS:
         SelectBorderSplines(doc, op);
+        break;
+    case PATCH_SPLIT:
+        SplitInUndoGroup(doc, op, bc);
         break;
     default:
         break;

@@ -204,7 +204,7 @@ TEST_F(PatchButtonTest, SelectionButtonsSelectTheSplinesBehindTheBorders)
 TEST_F(PatchButtonTest, OtherButtonsAndPatchesInNoDocumentDoNothing)
 {
     const BaseContainer before = Settings();
-    const Int32 buttons[] = {PATCH_UPDATE, PATCH_SPLIT, 1208, 0, -1};
+    const Int32 buttons[] = {PATCH_UPDATE, 1208, 0, -1};
     for (Int32 button : buttons)
     {
         EXPECT_TRUE(Press(button)) << button;
@@ -218,7 +218,7 @@ TEST_F(PatchButtonTest, OtherButtonsAndPatchesInNoDocumentDoNothing)
     patch->Remove();
     const ObjectPtr owned(patch);
     for (Int32 button : {PATCH_UV_RESET, PATCH_REVERSE, PATCH_ROTATE, PATCH_SELECT_BORDERS,
-                         PATCH_FIT_UV, PATCH_CENTER_AXIS})
+                         PATCH_FIT_UV, PATCH_CENTER_AXIS, PATCH_SPLIT})
     {
         EXPECT_TRUE(Press(button)) << button;
         EXPECT_EQ(Settings(), before) << button;
