@@ -172,6 +172,7 @@ TEST(HostUndo, AChangeBringsBackTheChildrenInPlaceAndTheirOrderAndContents)
     f.c->InsertBefore(f.a);
     f.a->GetPointW()[1] = Vector(5, 0, 0);
     f.a->SetName("A moved");
+    f.c->SetRelPos(Vector(0, 0, 4));
     BaseObject::Free(f.b);
     BaseObject* d = Append(f.doc, NewNull("D"), f.p);
     f.p->GetDataInstance()->SetInt32(1000, 3);
@@ -186,6 +187,7 @@ TEST(HostUndo, AChangeBringsBackTheChildrenInPlaceAndTheirOrderAndContents)
     EXPECT_EQ(undone[0], f.a) << "the same object, with its former contents";
     EXPECT_EQ(f.a->GetPointR()[1], Vector(1, 0, 0));
     EXPECT_EQ(undone[2], f.c);
+    EXPECT_EQ(f.c->GetMl().off, Vector()) << "a child's matrix comes back";
     ASSERT_NE(f.LinkedB1(), nullptr) << "the deleted B1 is back under its own serial";
     EXPECT_EQ(f.LinkedB1()->GetSerial(), f.b1Serial);
     EXPECT_EQ(f.LinkedB1()->GetUp(), undone[1]);
@@ -200,6 +202,7 @@ TEST(HostUndo, AChangeBringsBackTheChildrenInPlaceAndTheirOrderAndContents)
     EXPECT_EQ(Names(redone), (std::vector<String>{"C", "A moved", "D"}));
     ASSERT_EQ(redone.size(), 3u);
     EXPECT_EQ(redone[0], f.c);
+    EXPECT_EQ(f.c->GetMl().off, Vector(0, 0, 4));
     EXPECT_EQ(redone[1], f.a);
     EXPECT_EQ(f.a->GetPointR()[1], Vector(5, 0, 0));
     EXPECT_EQ(redone[2], d) << "D is back, the same object";
