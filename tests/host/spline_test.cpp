@@ -740,7 +740,7 @@ TEST(SplineLine, AStraightSplinesLineHoldsItsVerticesAndTheirParameters)
         EXPECT_EQ(records[j].natural, j * 0.5);
         EXPECT_EQ(records[j].uniform, data->GetSegmentLength(0, j));
     }
-    EXPECT_EQ(line->GetSegmentCount(), 0);
+    EXPECT_EQ(line->GetSegmentCount(), open->GetSegmentCount());
 }
 
 TEST(SplineLine, AClosedSplinesLineEndsAtItsStartAndCoversTheClosingSpan)
