@@ -1,4 +1,5 @@
 // The plug-in's start-up, shut-down and messages behind the entry.
+#include "cage/spline_cage.h"
 #include "corvella/corvella.h"
 #include "main/help_command.h"
 #include "main/patch_tool_settings.h"
@@ -31,7 +32,7 @@ void RemoveLeftoverLibrary()
 Bool RegisterPlugins()
 {
     return RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch() &&
-           RegisterHelpCommand();
+           RegisterSplineCage() && RegisterHelpCommand();
 }
 
 } // namespace

@@ -408,8 +408,6 @@ TEST_F(ActionsTest, ActionsThatAreBadInputNameTheirPlace)
         {R"({"drop": "Patch", "id": 1018, "object": "Ghost"})",
          "actions[0].object: no object is named \"Ghost\""},
         {R"({"create": "null"})", "actions[0].create: \"null\" is no plug-in object type"},
-        {R"({"create": "splinecage"})",
-         "actions[0].create: object type \"splinecage\" (1029904) is not registered"},
         {R"({"create": "corvella", "name": 5})", "actions[0].name: expected a string, found 5"},
         {R"({"select": ["Lone", "Ghost"]})", "actions[0].select[1]: no object is named \"Ghost\""},
         {R"({"select": "Lone"})", "actions[0].select: expected an array"},

@@ -149,8 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "objects[1].type: unknown object type \"cube\""},
         MalformedCase{"MissingType", R"({"objects": [{"name": "A"}]})",
                       "objects[0]: missing \"type\""},
-        MalformedCase{"UnregisteredPluginType", R"({"objects": [{"type": "splinecage"}]})",
-                      "objects[0].type: object type \"splinecage\" (1029904) is not registered"},
         MalformedCase{"UnknownKey", R"({"objects": [{"type": "null", "points": []}]})",
                       "objects[0].points: unknown key"},
         MalformedCase{"FloatForDeclaredInt32",
