@@ -1,10 +1,13 @@
 // Tracing the cells of a joint network, and refreshing them after the splines moved.
 #include "cage/cell_tracing.h"
 
+#include "cage/joint_lookup.h"
 #include "cage/joint_sort.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -322,4 +325,192 @@ TEST_F(CellTracingTest, UpdateWithoutARecordKeepsTheCornerAndEndsAtTheSplineEnd)
     EXPECT_EQ(patches[2].sideStart[1], 0.5); // corner 1 of joints 4, 5, 8, 7 kept
     EXPECT_EQ(patches[2].corner[1], Vector(1, 1, 0));
     EXPECT_DOUBLE_EQ(patches[0].sideLength[1], 10.0);
+}
+
+namespace
+{
+
+// The search as its plain form does it, scanning the whole list at every step and all
+// patches at every closed loop, on a list sorted by (spline index, parameter).
+class PlainTracer
+{
+  public:
+    PlainTracer(const CageJointArray& joints, const CageSplineArray& splines)
+        : joints_(joints), splines_(splines)
+    {
+    }
+
+    std::vector<CagePatch> Run()
+    {
+        for (Int32 j = 0; j < joints_.GetCount(); ++j)
+            for (const Int32 d : {-1, +1})
+                Trace({j, -1, -1, -1}, {d, 0, 0, 0});
+        return patches_;
+    }
+
+  private:
+    using Four = std::array<Int32, 4>;
+
+    Int32 Next(Int32 i, Int32 d) const
+    {
+        const Int32 n = joints_.GetCount();
+        const Int32 s = joints_[i].spline;
+        if (i + d >= 0 && i + d < n && joints_[i + d].spline == s)
+            return i + d;
+        if (!splines_[s].closed)
+            return -1;
+        Int32 w = -1;
+        if (d > 0)
+        {
+            for (Int32 k = 0; k < n && w < 0; ++k)
+                if (joints_[k].spline == s)
+                    w = k;
+        }
+        else
+        {
+            for (Int32 k = n - 1; k >= 0 && w < 0; --k)
+                if (joints_[k].spline == s)
+                    w = k;
+        }
+        return w == i ? -1 : w;
+    }
+
+    Int32 Id(Int32 i) const { return joints_[i].id; }
+
+    void Trace(Four r, Four d)
+    {
+        const Int32 c = Next(r[0], d[0]);
+        if (c < 0)
+            return;
+        Int32 n = 0;
+        if (r[3] >= 0 && Id(r[3]) == Id(c))
+            n = 4;
+        if (r[2] >= 0 && Id(r[2]) == Id(c))
+            n = 3;
+        if (n == 0)
+        {
+            if (r[3] >= 0)
+                return;
+            r = {r[0], r[0], r[1], r[2]};
+            d = {d[0], d[0], d[1], d[2]};
+            for (Int32 i = 0; i < joints_.GetCount(); ++i)
+                if (i != c && Id(i) == Id(c) && joints_[i].spline != joints_[c].spline)
+                    for (const Int32 dir : {-1, +1})
+                    {
+                        r[0] = i;
+                        d[0] = dir;
+                        Trace(r, d);
+                    }
+            return;
+        }
+        for (const CagePatch& known : patches_)
+        {
+            Int32 pairs = 0;
+            for (Int32 k = 0; k < n; ++k)
+                for (Int32 m = 0; m < n; ++m)
+                    pairs += known.cornerJoint[k] == Id(r[m]) ? 1 : 0;
+            if (known.sides == n && pairs == n)
+                return;
+        }
+        CagePatch p;
+        p.sides = n;
+        Vector sum;
+        for (Int32 k = 0; k < n; ++k)
+        {
+            const CageJoint& q = joints_[r[n - 1 - k]];
+            p.cornerJoint[k] = q.id;
+            p.sideSpline[k] = q.spline;
+            p.sideStart[k] = q.t;
+            p.sideDir[k] = d[n - 1 - k];
+            p.corner[k] = q.position;
+            sum += q.position;
+        }
+        p.centre = sum * (1.0 / n);
+        if (n == 3)
+            p.corner[3] = p.corner[0];
+        for (Int32 k = 0; k < n; ++k)
+        {
+            const Int32 e = FindJoint(joints_, p.sideSpline[k], -1, p.cornerJoint[(k + 1) % n]);
+            p.sideEnd[k] = e >= 0 ? joints_[e].t : (p.sideDir[k] > 0 ? 1.0 : 0.0);
+        }
+        for (Int32 k = 0; k < n; ++k)
+            if (std::fabs(p.sideEnd[k] - p.sideStart[k]) < 0.001)
+                return;
+        for (Int32 k = 0; k < n; ++k)
+        {
+            Float len = std::fabs(p.sideEnd[k] - p.sideStart[k]);
+            if (p.sideDir[k] > 0 && p.sideStart[k] > p.sideEnd[k])
+                len = p.sideEnd[k] + 1 - p.sideStart[k];
+            if (p.sideDir[k] < 0 && p.sideEnd[k] > p.sideStart[k])
+                len = p.sideStart[k] + 1 - p.sideEnd[k];
+            p.sideLength[k] = len * splines_[p.sideSpline[k]].length;
+        }
+        patches_.push_back(p);
+    }
+
+    const CageJointArray& joints_;
+    const CageSplineArray& splines_;
+    std::vector<CagePatch> patches_;
+};
+
+void ExpectSamePatch(const CagePatch& a, const CagePatch& b, Int32 p)
+{
+    EXPECT_EQ(a.sides, b.sides) << p;
+    EXPECT_EQ(a.centre, b.centre) << p;
+    for (Int32 k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(a.corner[k], b.corner[k]) << p << " " << k;
+        EXPECT_EQ(a.cornerJoint[k], b.cornerJoint[k]) << p << " " << k;
+        EXPECT_EQ(a.sideSpline[k], b.sideSpline[k]) << p << " " << k;
+        EXPECT_EQ(a.sideStart[k], b.sideStart[k]) << p << " " << k;
+        EXPECT_EQ(a.sideEnd[k], b.sideEnd[k]) << p << " " << k;
+        EXPECT_EQ(a.sideDir[k], b.sideDir[k]) << p << " " << k;
+        EXPECT_EQ(a.sideLength[k], b.sideLength[k]) << p << " " << k;
+    }
+    EXPECT_EQ(a.flags, b.flags) << p;
+}
+
+} // namespace
+
+// Random networks with closed splines, joints of three splines, a spline meeting one joint
+// twice and equal parameters: the indexed search finds what the plain scans find, in order.
+TEST_F(CellTracingTest, FindsWhatThePlainScansFind)
+{
+    UInt32 state = 2024;
+    const auto next = [&state](UInt32 range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<Int32>((state >> 8) % range);
+    };
+    Int32 withCells = 0;
+    for (Int32 round = 0; round < 300; ++round)
+    {
+        splines.Clear();
+        joints.Clear();
+        const Int32 splineCount = 3 + next(5);
+        for (Int32 s = 0; s < splineCount; ++s)
+            AddSpline(1.0 + next(4), next(4) == 0);
+        const Int32 jointCount = 3 + next(8);
+        for (Int32 id = 1; id <= jointCount; ++id)
+        {
+            const Vector at(next(5), next(5), 0);
+            const Int32 records = 2 + (next(4) == 0 ? 1 : 0);
+            for (Int32 r = 0; r < records; ++r)
+                AddJoint(id, next(splineCount), next(11) / 10.0, at);
+        }
+        SortJointsById(joints);
+
+        CageJointArray plain;
+        for (Int32 i = 0; i < joints.GetCount(); ++i)
+            *plain.AppendNew() = joints[i];
+        SortJointsBySpline(plain);
+        const std::vector<CagePatch> expected = PlainTracer(plain, splines).Run();
+
+        FindPatches(joints, splines, patches);
+        ASSERT_EQ(patches.GetCount(), static_cast<Int32>(expected.size())) << "round " << round;
+        for (Int32 p = 0; p < patches.GetCount(); ++p)
+            ExpectSamePatch(patches[p], expected[p], p);
+        withCells += patches.IsEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(withCells, 50);
 }
