@@ -75,7 +75,28 @@ void SetSideLengths(CagePatch& patch, const CageSplineArray& splines)
     }
 }
 
-Bool SameCorners(const CagePatch& patch, const CageJointArray& joints, const CagePath& path,
+// What the walks read of a joint record, side by side for all records: its joint id, its
+// spline index, and its joint's records (places groupBegin to groupEnd - 1 of the id index)
+// and group number.
+struct WalkRecord
+{
+    Int32 id;
+    Int32 spline;
+    Int32 groupBegin;
+    Int32 groupEnd;
+    Int32 group;
+};
+
+// What the match of a closed loop against a recorded patch reads, side by side for all.
+struct CornerKey
+{
+    Int32 sides;
+    Int32 cornerJoint[kMaxCorners];
+};
+
+// Whether the patch has the loop's sides and exactly as many (corner, loop corner) pairs of
+// equal joints.
+Bool SameCorners(const CornerKey& patch, const WalkRecord* records, const CagePath& path,
                  Int32 sides)
 {
     if (patch.sides != sides)
@@ -83,14 +104,23 @@ Bool SameCorners(const CagePatch& patch, const CageJointArray& joints, const Cag
     Int32 pairs = 0;
     for (Int32 k = 0; k < sides; ++k)
         for (Int32 m = 0; m < sides; ++m)
-            if (patch.cornerJoint[k] == joints[path.record[m]].id)
+            if (patch.cornerJoint[k] == records[path.record[m]].id)
                 ++pairs;
     return pairs == sides;
 }
 
+Bool HasRepeatedCorner(const WalkRecord* records, const CagePath& path, Int32 sides)
+{
+    for (Int32 m = 1; m < sides; ++m)
+        for (Int32 l = 0; l < m; ++l)
+            if (records[path.record[m]].id == records[path.record[l]].id)
+                return true;
+    return false;
+}
+
 // The walks of one search over a joint list sorted by (spline index, parameter). The patches
 // found are indexed by their corners' joints, so that a closed loop is matched only against
-// the patches that share a joint with it: a patch of the same corners always does.
+// the patches that share its newest corner's joint, and those with a repeated corner joint.
 class CellTracer
 {
   public:
@@ -101,7 +131,7 @@ class CellTracer
     }
 
     // False when memory is short for the indexes.
-    Bool Prepare() { return index_.Build(joints_) && FindSplineEnds() && InitPatchIndex(); }
+    Bool Prepare() { return index_.Build(joints_) && ReadRecords() && InitPatchIndex(); }
 
     // Both walks from record.
     void TraceFrom(Int32 record)
@@ -116,12 +146,12 @@ class CellTracer
     }
 
   private:
-    Bool FindSplineEnds();
+    Bool ReadRecords();
     Bool InitPatchIndex();
     Int32 NextJointOnSpline(Int32 record, Int32 direction) const;
-    void TracePatch(CagePath path);
+    void TracePatch(const CagePath& path);
     Int32 ClosingSides(const CagePath& path, Int32 reached) const;
-    void WalkOn(CagePath path, Int32 reached);
+    void WalkOn(const CagePath& path, Int32 reached);
     Bool IsKnownCell(const CagePath& path, Int32 sides) const;
     void RecordCell(const CagePath& path, Int32 sides);
     Bool ReserveCornerEntries();
@@ -131,6 +161,7 @@ class CellTracer
     const CageSplineArray& splines_;
     CagePatchArray& patches_;
     JointIdIndex index_;
+    HostBlock<WalkRecord> records_;
     // Per spline: its first and its last record in list order, -1 when it holds none.
     HostBlock<Int32> firstRecord_;
     HostBlock<Int32> lastRecord_;
@@ -138,22 +169,28 @@ class CellTracer
     // corner entry (patch * 4 + corner): the next older entry of the same group.
     HostBlock<Int32> groupHead_;
     HostBlock<Int32> entryNext_;
+    HostBlock<CornerKey> keys_; // per patch
+    Int32 repeatedHead_ = -1;   // the patches with a repeated corner joint, by entry patch * 4
     Int32 entryCapacity_ = 0;
 };
 
-Bool CellTracer::FindSplineEnds()
+Bool CellTracer::ReadRecords()
 {
+    const Int32 records = joints_.GetCount();
     const Int32 count = splines_.GetCount();
+    records_ = AllocHostBlock<WalkRecord>(records);
     firstRecord_ = AllocHostBlock<Int32>(count);
     lastRecord_ = AllocHostBlock<Int32>(count);
-    if (count > 0 && !(firstRecord_ && lastRecord_))
+    if ((records > 0 && !records_) || (count > 0 && !(firstRecord_ && lastRecord_)))
         return false;
     for (Int32 s = 0; s < count; ++s)
         firstRecord_[s] = lastRecord_[s] = -1;
-    for (Int32 i = 0; i < joints_.GetCount(); ++i)
+    for (Int32 i = 0; i < records; ++i)
     {
         const Int32 spline = joints_[i].spline;
         assert(spline >= 0 && spline < count);
+        records_[i] = {joints_[i].id, spline, index_.GroupBegin(i), index_.GroupEnd(i),
+                       index_.GroupNumber(i)};
         if (firstRecord_[spline] < 0)
             firstRecord_[spline] = i;
         lastRecord_[spline] = i;
@@ -179,9 +216,9 @@ Int32 CellTracer::NextJointOnSpline(Int32 record, Int32 direction) const
     const Int32 count = joints_.GetCount();
     if (record >= count)
         return -1;
-    const Int32 spline = joints_[record].spline;
+    const Int32 spline = records_[record].spline;
     const Int32 next = record + direction;
-    if (next >= 0 && next < count && joints_[next].spline == spline)
+    if (next >= 0 && next < count && records_[next].spline == spline)
         return next;
     if (!splines_[spline].closed)
         return -1;
@@ -192,15 +229,15 @@ Int32 CellTracer::NextJointOnSpline(Int32 record, Int32 direction) const
 // 4 when the reached record closes a loop over four corners, 3 over three (3 wins), else 0.
 Int32 CellTracer::ClosingSides(const CagePath& path, Int32 reached) const
 {
-    const Int32 id = joints_[reached].id;
-    if (path.record[2] >= 0 && joints_[path.record[2]].id == id)
+    const Int32 id = records_[reached].id;
+    if (path.record[2] >= 0 && records_[path.record[2]].id == id)
         return 3;
-    if (path.record[3] >= 0 && joints_[path.record[3]].id == id)
+    if (path.record[3] >= 0 && records_[path.record[3]].id == id)
         return 4;
     return 0;
 }
 
-void CellTracer::TracePatch(CagePath path)
+void CellTracer::TracePatch(const CagePath& path)
 {
     if (path.record[0] >= joints_.GetCount())
         return;
@@ -219,37 +256,41 @@ void CellTracer::TracePatch(CagePath path)
 
 // Takes the reached joint as the next corner and walks on along every other spline through
 // it, both ways, in list order of its records.
-void CellTracer::WalkOn(CagePath path, Int32 reached)
+void CellTracer::WalkOn(const CagePath& path, Int32 reached)
 {
+    CagePath next;
     for (Int32 k = kMaxCorners - 1; k > 0; --k)
     {
-        path.record[k] = path.record[k - 1];
-        path.direction[k] = path.direction[k - 1];
+        next.record[k] = path.record[k - 1];
+        next.direction[k] = path.direction[k - 1];
     }
-    const Int32* records = index_.GetRecords();
-    for (Int32 place = index_.GroupBegin(reached); place < index_.GroupEnd(reached); ++place)
+    const Int32* others = index_.GetRecords();
+    const WalkRecord& at = records_[reached];
+    for (Int32 place = at.groupBegin; place < at.groupEnd; ++place)
     {
-        const Int32 other = records[place];
-        if (other == reached || joints_[other].spline == joints_[reached].spline)
+        const Int32 other = others[place];
+        if (other == reached || records_[other].spline == at.spline)
             continue;
-        path.record[0] = other;
+        next.record[0] = other;
         for (const Int32 direction : {-1, +1})
         {
-            path.direction[0] = direction;
-            TracePatch(path);
+            next.direction[0] = direction;
+            TracePatch(next);
         }
     }
 }
 
+// A patch whose corner joints differ from each other can match only when it holds the joint
+// the walk stands on, so only those and the patches with a repeated corner joint are tried.
 Bool CellTracer::IsKnownCell(const CagePath& path, Int32 sides) const
 {
-    for (Int32 m = 0; m < sides; ++m)
-    {
-        const Int32 group = index_.GroupNumber(path.record[m]);
-        for (Int32 entry = groupHead_[group]; entry >= 0; entry = entryNext_[entry])
-            if (SameCorners(patches_[entry / kMaxCorners], joints_, path, sides))
-                return true;
-    }
+    const Int32 group = records_[path.record[0]].group;
+    for (Int32 entry = groupHead_[group]; entry >= 0; entry = entryNext_[entry])
+        if (SameCorners(keys_[entry / kMaxCorners], records_.get(), path, sides))
+            return true;
+    for (Int32 entry = repeatedHead_; entry >= 0; entry = entryNext_[entry])
+        if (SameCorners(keys_[entry / kMaxCorners], records_.get(), path, sides))
+            return true;
     return false;
 }
 
@@ -298,24 +339,39 @@ Bool CellTracer::ReserveCornerEntries()
     if (capacity > 0x7fffffff)
         return false;
     HostBlock<Int32> next = AllocHostBlock<Int32>(capacity);
-    if (!next)
+    HostBlock<CornerKey> keys = AllocHostBlock<CornerKey>(capacity / kMaxCorners);
+    if (!next || !keys)
         return false;
     for (Int32 e = 0; e < entryCapacity_; ++e)
         next[e] = entryNext_[e];
+    for (Int32 p = 0; p < entryCapacity_ / kMaxCorners; ++p)
+        keys[p] = keys_[p];
     entryNext_ = std::move(next);
+    keys_ = std::move(keys);
     entryCapacity_ = static_cast<Int32>(capacity);
     return true;
 }
 
-// Links the corners of patch, closed over path's newest corners, into their joints' groups.
+// Links the corners of patch, closed over path's newest corners, into their joints' groups,
+// or the patch into the list of those with a repeated corner joint.
 void CellTracer::IndexCorners(Int32 patch, const CagePath& path, Int32 sides)
 {
+    CornerKey& key = keys_[patch];
+    key.sides = sides;
+    for (Int32 k = 0; k < sides; ++k)
+        key.cornerJoint[k] = records_[path.record[sides - 1 - k]].id;
+    const Int32 first = patch * kMaxCorners;
+    if (HasRepeatedCorner(records_.get(), path, sides))
+    {
+        entryNext_[first] = repeatedHead_;
+        repeatedHead_ = first;
+        return;
+    }
     for (Int32 m = 0; m < sides; ++m)
     {
-        const Int32 entry = patch * kMaxCorners + m;
-        const Int32 group = index_.GroupNumber(path.record[m]);
-        entryNext_[entry] = groupHead_[group];
-        groupHead_[group] = entry;
+        const Int32 group = records_[path.record[m]].group;
+        entryNext_[first + m] = groupHead_[group];
+        groupHead_[group] = first + m;
     }
 }
 

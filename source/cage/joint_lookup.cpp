@@ -18,6 +18,26 @@ Int32 FindJoint(const CageJointArray& joints, Int32 spline, Int32 point, Int32 i
     return -1;
 }
 
+// Orders the record indexes by (id, index), as one packed key each: the id with its sign bit
+// turned, so that unsigned order is signed order, above the index.
+Bool JointIdIndex::SortById(const CageJointArray& joints)
+{
+    const Int32 count = joints.GetCount();
+    HostBlock<UInt64> keys = AllocHostBlock<UInt64>(count);
+    if (count > 0 && !keys)
+        return false;
+    for (Int32 i = 0; i < count; ++i)
+        keys[i] = static_cast<UInt64>(static_cast<UInt32>(joints[i].id) ^ 0x80000000u) << 32 |
+                  static_cast<UInt32>(i);
+    std::sort(keys.get(), keys.get() + count);
+    for (Int32 place = 0; place < count; ++place)
+    {
+        order_[place] = static_cast<Int32>(keys[place] & 0xffffffffu);
+        orderId_[place] = static_cast<Int32>(static_cast<UInt32>(keys[place] >> 32) ^ 0x80000000u);
+    }
+    return true;
+}
+
 Bool JointIdIndex::Build(const CageJointArray& joints)
 {
     joints_ = &joints;
@@ -25,22 +45,24 @@ Bool JointIdIndex::Build(const CageJointArray& joints)
     groupCount_ = 0;
     const Int32 count = joints.GetCount();
     order_ = AllocHostBlock<Int32>(count);
+    orderId_ = AllocHostBlock<Int32>(count);
+    orderSpline_ = AllocHostBlock<Int32>(count);
     groupBegin_ = AllocHostBlock<Int32>(count);
     groupEnd_ = AllocHostBlock<Int32>(count);
     groupNumber_ = AllocHostBlock<Int32>(count);
-    if (count > 0 && !(order_ && groupBegin_ && groupEnd_ && groupNumber_))
+    if (count > 0 &&
+        !(order_ && orderId_ && orderSpline_ && groupBegin_ && groupEnd_ && groupNumber_))
         return false;
 
-    Int32* order = order_.get();
-    for (Int32 i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order, order + count,
-              [&joints](Int32 a, Int32 b)
-              { return joints[a].id != joints[b].id ? joints[a].id < joints[b].id : a < b; });
+    if (!SortById(joints))
+        return false;
+    const Int32* order = order_.get();
+    for (Int32 place = 0; place < count; ++place)
+        orderSpline_[place] = joints[order[place]].spline;
     for (Int32 begin = 0; begin < count;)
     {
         Int32 end = begin + 1;
-        while (end < count && joints[order[end]].id == joints[order[begin]].id)
+        while (end < count && orderId_[end] == orderId_[begin])
             ++end;
         for (Int32 place = begin; place < end; ++place)
         {
@@ -59,13 +81,10 @@ Int32 JointIdIndex::Find(Int32 spline, Int32 id) const
 {
     if (count_ == 0)
         return joints_ ? FindJoint(*joints_, spline, -1, id) : -1;
-    const CageJointArray& joints = *joints_;
-    const Int32* order = order_.get();
-    const Int32* place =
-        std::lower_bound(order, order + count_, id,
-                         [&joints](Int32 record, Int32 key) { return joints[record].id < key; });
-    for (; place < order + count_ && joints[*place].id == id; ++place)
-        if (spline < 0 || joints[*place].spline == spline)
-            return *place;
+    const Int32* ids = orderId_.get();
+    Int32 place = static_cast<Int32>(std::lower_bound(ids, ids + count_, id) - ids);
+    for (; place < count_ && ids[place] == id; ++place)
+        if (spline < 0 || orderSpline_[place] == spline)
+            return order_[place];
     return -1;
 }

@@ -33,10 +33,14 @@ class JointIdIndex
     Int32 GroupNumber(Int32 record) const { return groupNumber_[record]; }
 
   private:
+    Bool SortById(const CageJointArray& joints);
+
     const CageJointArray* joints_ = nullptr;
     Int32 count_ = 0;
     Int32 groupCount_ = 0;
     HostBlock<Int32> order_;       // record indexes ascending by (id, index)
+    HostBlock<Int32> orderId_;     // the id of each of them
+    HostBlock<Int32> orderSpline_; // the spline index of each of them
     HostBlock<Int32> groupBegin_;  // per record
     HostBlock<Int32> groupEnd_;    // per record
     HostBlock<Int32> groupNumber_; // per record

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace
@@ -483,6 +484,7 @@ TEST_F(CellTracingTest, FindsWhatThePlainScansFind)
         return static_cast<Int32>((state >> 8) % range);
     };
     Int32 withCells = 0;
+    Int32 repeated = 0;
     for (Int32 round = 0; round < 300; ++round)
     {
         splines.Clear();
@@ -511,6 +513,14 @@ TEST_F(CellTracingTest, FindsWhatThePlainScansFind)
         for (Int32 p = 0; p < patches.GetCount(); ++p)
             ExpectSamePatch(patches[p], expected[p], p);
         withCells += patches.IsEmpty() ? 0 : 1;
+        for (Int32 p = 0; p < patches.GetCount(); ++p)
+        {
+            const Int32* ids = patches[p].cornerJoint;
+            const Int32 n = patches[p].sides;
+            repeated += std::set<Int32>(ids, ids + n).size() < static_cast<size_t>(n) ? 1 : 0;
+        }
     }
     EXPECT_GT(withCells, 50);
+    // Two splines along the same two joints close loops that pass a joint twice.
+    EXPECT_GT(repeated, 0);
 }
