@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -259,23 +260,26 @@ TEST_F(CellTracingTest, NoJointsNoCells)
     EXPECT_EQ(patches.GetCount(), 0);
 }
 
-// When memory runs out for a cell, it is not recorded there and the search goes on.
-TEST_F(CellTracingTest, ACellWithoutMemoryIsMissing)
+// When memory runs out for a cell, it is not recorded there and the search goes on; the
+// sorts do without their key block, and the list ends sorted by id all the same.
+TEST_F(CellTracingTest, AllocationFailuresLoseCellsOnly)
 {
     AddGrid(3);
-    Int64 failing = 0;
-    for (Int64 n = 1; n < 200; ++n)
+    Int32 fewest = 4;
+    for (Int64 n = 1;; ++n)
     {
         HostResetAllocationCounters();
         HostFailAllocationAt(n);
         FindPatches(joints, splines, patches);
         HostFailAllocationAt(0);
-        if (patches.GetCount() == 4)
+        if (HostAllocationCount() < n)
             break;
-        EXPECT_LE(patches.GetCount(), 4);
-        failing = n;
+        EXPECT_LE(patches.GetCount(), 4) << n;
+        fewest = std::min(fewest, patches.GetCount());
+        for (Int32 i = 1; i < joints.GetCount(); ++i)
+            ASSERT_LE(joints[i - 1].id, joints[i].id) << n;
     }
-    EXPECT_GT(failing, 0);
+    EXPECT_LT(fewest, 4);
     FindPatches(joints, splines, patches);
     EXPECT_EQ(patches.GetCount(), 4);
 }

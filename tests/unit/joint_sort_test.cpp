@@ -110,3 +110,30 @@ TEST(JointSortTest, LongListsAreOrdered)
         ASSERT_TRUE(a.id < b.id || (a.id == b.id && a.t <= b.t)) << i;
     }
 }
+
+// Short of memory for the key block, the sort runs on the references: the same order.
+TEST(JointSortTest, WithoutMemoryTheOrderIsTheSame)
+{
+    std::vector<Key> keys;
+    UInt32 state = 99;
+    for (Int32 i = 0; i < 300; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        keys.push_back({static_cast<Int32>(state % 7), static_cast<Int32>((state >> 4) % 5),
+                        static_cast<Float>((state >> 9) % 4) / 4.0});
+    }
+    for (const auto sort : {SortJointsBySpline, SortJointsById})
+    {
+        CageJointArray plenty;
+        CageJointArray scarce;
+        Fill(plenty, keys);
+        Fill(scarce, keys);
+        sort(plenty);
+        HostResetAllocationCounters();
+        HostFailAllocationAt(1);
+        sort(scarce);
+        HostFailAllocationAt(0);
+        EXPECT_EQ(HostAllocationCount(), 1);
+        EXPECT_EQ(Places(scarce), Places(plenty));
+    }
+}
