@@ -177,3 +177,19 @@ TEST_F(InsertJointPointsTest, OnSegmentRecordOnAnUnmeasurableSplineFails)
     EXPECT_FALSE(InsertJointPoints(net.doc, net.cage, net.splines, joints));
     EXPECT_TRUE(HostModelingCommandLog().empty());
 }
+
+TEST(InsertJointPoints, HostInsertionPutsTheVertexAtTheJoint)
+{
+    CageNetwork net;
+    SplineObject* s = net.Add({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+    net.Collect();
+    CageJointArray joints;
+    *joints.AppendNew() = {1, 0, -1, 0.75, Vector(15, 0, 0)};
+    *joints.AppendNew() = {2, 0, 2, 1.0, Vector(20, 0, 0)};
+    ASSERT_TRUE(InsertJointPoints(net.doc, net.cage, net.splines, joints));
+    ASSERT_EQ(s->GetPointCount(), 4);
+    EXPECT_EQ(joints[0].point, 2);
+    EXPECT_EQ(joints[1].point, 3);
+    EXPECT_EQ(s->GetPointR()[2], Vector(15, 0, 0));
+    EXPECT_EQ(s->GetPointR()[3], Vector(20, 0, 0));
+}
