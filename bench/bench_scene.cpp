@@ -1,5 +1,6 @@
 #include "bench_scene.h"
 
+#include "cage/spline_cage.h"
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
 #include "main/patch_tool_settings.h"
@@ -67,7 +68,8 @@ PluginSession::PluginSession()
     if (!PluginResource().Init(Filename(String(CORVELLA_SOURCE_DIR "/res"))))
         return;
     WritePatchToolDefaults();
-    ready_ = RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch();
+    ready_ = RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch() &&
+             RegisterSplineCage();
 }
 
 PluginSession::~PluginSession()

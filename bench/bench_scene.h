@@ -16,8 +16,9 @@ std::vector<BorderPoints> CurvedSquareBorders();
 // Three borders of a 100-unit equilateral triangle, A->B, B->C, C->A, bulging up in z.
 std::vector<BorderPoints> CurvedTriangleBorders();
 
-// The plug-in's resources and the registrations of the select tool, the patch object and
-// MultiPatch, for the life of the session, as the host sets them up at start. Ready() answers
+// The plug-in's resources and the registrations of the select tool, the patch object,
+// MultiPatch and SplineCage, for the life of the session, as the host sets them up at start.
+// Ready() answers
 // false when any failed.
 class PluginSession
 {
