@@ -216,6 +216,34 @@ TEST_F(CageDrawingTest, NumberSitsOnTheMiddleGridPoint)
         << labels[0].x << " " << labels[0].y;
 }
 
+TEST_F(CageDrawingTest, EveryPreviewStartsFromTheCagesSubdivisions)
+{
+    // A square with a diagonal: a quad and two triangles. The triangles round U = 5 down to 4
+    // for their three-quad layout; the quad still takes 5.
+    AddSquare();
+    AddSpline({Vector(0, 0, 0), Vector(100, 0, 100)});
+    Build();
+    ASSERT_EQ(Data().patches.GetCount(), 3);
+    Settings().SetInt32(SPLINECAGE_SUBDIV_U, 5);
+    Settings().SetInt32(SPLINECAGE_SUBDIV_V, 4);
+    Settings().SetBool(SPLINECAGE_TRIANGLE_QUADS, true);
+    DrawPass(DRAWPASS_OBJECT);
+    EXPECT_EQ(Calls(DrawCall::OBJECT).size(), 3u);
+    const std::vector<Vector> labels = LabelCorners();
+    ASSERT_EQ(labels.size(), 3u);
+    Int32 quad = -1;
+    for (Int32 i = 0; i < 3; ++i)
+        if (Data().patches[i].sides == 4)
+            quad = i;
+    ASSERT_GE(quad, 0);
+    // P(2, 2) of 5 x 4 quads lies 40 or 60 along one side, 50 along the other.
+    Bool onGridPoint = false;
+    for (const Vector& p :
+         {Vector(40, 0, 50), Vector(60, 0, 50), Vector(50, 0, 40), Vector(50, 0, 60)})
+        onGridPoint = onGridPoint || Near(labels[quad], bd.WS(p), 1e-6);
+    EXPECT_TRUE(onGridPoint) << labels[quad].x << " " << labels[quad].y;
+}
+
 TEST_F(CageDrawingTest, MovedCageDrawsNumbersAtTheCellsOwnPlace)
 {
     AddSquare();
