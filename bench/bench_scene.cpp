@@ -68,8 +68,8 @@ PluginSession::PluginSession()
     if (!PluginResource().Init(Filename(String(CORVELLA_SOURCE_DIR "/res"))))
         return;
     WritePatchToolDefaults();
-    ready_ = RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch() &&
-             RegisterSplineCage();
+    ready_ =
+        RegisterSelectTool() && RegisterCorvella() && RegisterMultiPatch() && RegisterSplineCage();
 }
 
 PluginSession::~PluginSession()

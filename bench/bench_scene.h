@@ -18,8 +18,7 @@ std::vector<BorderPoints> CurvedTriangleBorders();
 
 // The plug-in's resources and the registrations of the select tool, the patch object,
 // MultiPatch and SplineCage, for the life of the session, as the host sets them up at start.
-// Ready() answers
-// false when any failed.
+// Ready() answers false when any failed.
 class PluginSession
 {
   public:
