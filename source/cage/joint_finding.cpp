@@ -113,13 +113,6 @@ Float AngleBetween(const Vector& v, const Vector& d)
     return std::acos(c);
 }
 
-// The offset of p from the line through a with direction d (not zero).
-Vector PointLineDistance(const Vector& a, const Vector& d, const Vector& p)
-{
-    const Vector v = p - a;
-    return v - d * (Dot(v, d) / Dot(d, d));
-}
-
 // A used spline as the search sees it.
 struct SearchSpline
 {
