@@ -1,8 +1,10 @@
-// The patch object's description: the registered one, with the range sliders of its borders.
+// The patch object's description: the registered one, with the update button's caption and the
+// range sliders of its borders.
 #include "corvella/build_results.h"
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
 #include "main/plugin_ids.h"
+#include "updater/update_caption.h"
 
 #include <cassert>
 
@@ -68,6 +70,8 @@ Bool Corvella::GetDDescription(GeListNode* node, Description* description, Int32
     assert(node && description);
     if (!description->LoadDescription(ID_CORVELLA_OBJECT))
         return false;
+    if (BaseContainer* update = description->GetParameterI(DescID(PATCH_UPDATE)))
+        SetUpdateCaption(*update);
     flags |= DESCFLAGS_DESC_LOADED;
 
     const BaseContainer& bc = *static_cast<BaseList2D*>(node)->GetDataInstance();

@@ -1,12 +1,16 @@
-// The patch object's description: the registered one, with the range sliders of its borders.
+// The patch object's description: the registered one, with the update button's caption and the
+// range sliders of its borders.
 #include "patch_scene.h"
 
 #include "corvella/corvella.h"
 #include "corvella/corvella_ids.h"
 #include "main/plugin_ids.h"
+#include "main/resource_ids.h"
+#include "updater/server_reply.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -99,6 +103,20 @@ TEST_F(PatchDescriptionTest, WithoutASuccessfulBuildThereAreNoSliders)
         ASSERT_TRUE(Describe(description, flags));
         ExpectSliders(description, {});
     }
+}
+
+TEST_F(PatchDescriptionTest, AnOfferedUpdateShowsTheButtonAlsoWithoutABuild)
+{
+    std::strcpy(g_serverReply, "3.10.0|download size=1234&data=x");
+    Description description;
+    Int32 flags = 0;
+    const Bool described = Describe(description, flags);
+    g_serverReply[0] = 0;
+    ASSERT_TRUE(described);
+    const BaseContainer* update = description.GetParameterI(DescID(PATCH_UPDATE));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->GetString(DESC_NAME), GeLoadString(IDS_UPDATE_DOWNLOAD, String("3.10.0")));
+    EXPECT_FALSE(update->GetBool(DESC_HIDE, true));
 }
 
 TEST_F(PatchDescriptionTest, EachBorderHasTwoSlidersNamedAfterItsCorners)
