@@ -6,6 +6,7 @@
 #include "main/plugin_start.h"
 #include "multipatch/multipatch.h"
 #include "tool/select_tool.h"
+#include "updater/update_query.h"
 
 #include "host/host.h"
 
@@ -35,19 +36,24 @@ Bool RegisterPlugins()
            RegisterSplineCage() && RegisterHelpCommand();
 }
 
+// The major number: 25004 gives 250, 2023000 gives 20230.
+Int32 MajorNumber(Int32 hostVersion)
+{
+    return static_cast<Int32>(std::floor(hostVersion / 100.0));
+}
+
 } // namespace
 
 Bool IsSupportedHostVersion(Int32 hostVersion)
 {
-    // The major number: 25004 gives 250, 2023000 gives 20230.
-    const Int32 major = static_cast<Int32>(std::floor(hostVersion / 100.0));
-    return major >= kMinimumMajorVersion;
+    return MajorNumber(hostVersion) >= kMinimumMajorVersion;
 }
 
 Bool PluginStart()
 {
     if (!IsSupportedHostVersion(GetHostVersion()))
         return false;
+    RunUpdateQuery(MajorNumber(GetHostVersion()));
     RemoveLeftoverLibrary();
     if (!RegisterPlugins())
         return false;
