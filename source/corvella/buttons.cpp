@@ -6,6 +6,7 @@
 #include "corvella/corvella_ids.h"
 #include "corvella/patch_split.h"
 #include "corvella/uv_fit.h"
+#include "updater/update_button.h"
 
 #include <cassert>
 #include <utility>
@@ -102,6 +103,9 @@ void PressPatchButton(BaseObject* op, Int32 button)
     }
     switch (button)
     {
+    case PATCH_UPDATE:
+        PressUpdateButton();
+        break;
     case PATCH_UV_RESET:
         RecordUndoStep(doc, op, UNDOTYPE_CHANGE_SMALL);
         ResetUvCorners(bc);

@@ -6,6 +6,7 @@
 #include "main/plugin_start.h"
 #include "multipatch/multipatch.h"
 #include "tool/select_tool.h"
+#include "updater/update_install.h"
 #include "updater/update_query.h"
 
 #include "host/host.h"
@@ -42,6 +43,13 @@ Int32 MajorNumber(Int32 hostVersion)
     return static_cast<Int32>(std::floor(hostVersion / 100.0));
 }
 
+// Hosts that run no interface keep a downloaded update for an interactive end.
+Bool InstallsUpdates(Int32 edition)
+{
+    return edition != VERSIONTYPE_TEAMRENDER_CLIENT && edition != VERSIONTYPE_TEAMRENDER_SERVER &&
+           edition != VERSIONTYPE_COMMANDLINE;
+}
+
 } // namespace
 
 Bool IsSupportedHostVersion(Int32 hostVersion)
@@ -61,7 +69,11 @@ Bool PluginStart()
     return true;
 }
 
-void PluginEnd() {}
+void PluginEnd()
+{
+    if (InstallsUpdates(GeGetVersionType()))
+        InstallDownloadedUpdate();
+}
 
 Bool PluginMessage(Int32 id, void* data)
 {
