@@ -1,5 +1,6 @@
 #include "corvella/first_hit_index.h"
 
+#include "corvella/grid.h"
 #include "corvella/intersections.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@ namespace
 constexpr Int32 kLeafPolygons = 4;
 constexpr Int32 kStackDepth = 128; // halving splits stay far below this for any Int32 count
 constexpr Float kMargin = 1e-6;    // relative to a box's size and distance from the origin
-
-Bool CornersValid(const CPolygon& p, Int32 pointCount)
-{
-    return p.a >= 0 && p.b >= 0 && p.c >= 0 && p.d >= 0 && p.a < pointCount && p.b < pointCount &&
-           p.c < pointCount && p.d < pointCount;
-}
 
 Bool CornersFinite(const Vector* points, const CPolygon& p)
 {
@@ -76,7 +71,7 @@ FirstHitIndex::FirstHitIndex(const Vector* points, Int32 pointCount, const CPoly
     // Sort the polygons into those a box can hold and those it cannot: a corner that is not
     // finite may make every test succeed, so those are tested for every line.
     for (Int32 i = 0; i < polygonCount_; ++i)
-        if (CornersValid(polygons_[i], pointCount_))
+        if (PolygonCornersWithin(polygons_[i], pointCount_))
             ++(CornersFinite(points_, polygons_[i]) ? boxedCount_ : unboxedCount_);
     order_ = AllocHostBlock<Int32>(std::max(boxedCount_, 1));
     centre_ = AllocHostBlock<Vector>(std::max(polygonCount_, 1));
@@ -88,7 +83,7 @@ FirstHitIndex::FirstHitIndex(const Vector* points, Int32 pointCount, const CPoly
     for (Int32 i = 0; i < polygonCount_; ++i)
     {
         const CPolygon& p = polygons_[i];
-        if (!CornersValid(p, pointCount_))
+        if (!PolygonCornersWithin(p, pointCount_))
             continue;
         if (!CornersFinite(points_, p))
         {
@@ -183,7 +178,7 @@ Int32 FirstHitIndex::FirstHit(const Vector& origin, const Vector& direction, Boo
     if (!IsFinite(origin) || !IsFinite(direction))
     {
         for (Int32 i = 0; i < polygonCount_; ++i)
-            if (CornersValid(polygons_[i], pointCount_) &&
+            if (PolygonCornersWithin(polygons_[i], pointCount_) &&
                 HitsPolygon(i, origin, direction, oneSided, t))
                 return i;
         return -1;

@@ -13,6 +13,13 @@
 
 #include "host/host.h"
 
+// Whether every corner of p is a point index below pointCount.
+inline Bool PolygonCornersWithin(const CPolygon& p, Int32 pointCount)
+{
+    return p.a >= 0 && p.b >= 0 && p.c >= 0 && p.d >= 0 && p.a < pointCount && p.b < pointCount &&
+           p.c < pointCount && p.d < pointCount;
+}
+
 // Quad layout: the index of P(i, j).
 inline Int32 QuadGridIndex(Int32 i, Int32 j, Int32 u)
 {

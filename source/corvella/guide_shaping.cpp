@@ -116,8 +116,7 @@ void AccumulateNormals(const Vector* g, Int32 pointCount, const CPolygon* polygo
     for (Int32 p = 0; p < polygonCount; ++p)
     {
         const CPolygon& q = polygons[p];
-        if (q.a < 0 || q.b < 0 || q.c < 0 || q.d < 0 || q.a >= pointCount || q.b >= pointCount ||
-            q.c >= pointCount || q.d >= pointCount)
+        if (!PolygonCornersWithin(q, pointCount))
             continue;
         const Vector face = (q.c == q.d ? Cross(g[q.b] - g[q.a], g[q.c] - g[q.a])
                                         : Cross(g[q.b] - g[q.d], g[q.c] - g[q.a]))

@@ -3,6 +3,7 @@
 #include "runner_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,18 +25,9 @@ class CageObjectRunTest : public RunnerFixture
     // The runner on kScene with these actions and args.
     RunnerOutput RunActions(const std::string& actions, std::vector<std::string> args)
     {
-        args.insert(args.begin(), WriteScene(std::string(kScene) + actions + "]}").string());
-        return Run(args);
+        return RunSceneActions(kScene, actions, std::move(args));
     }
 };
-
-const nlohmann::json* Element(const nlohmann::json& describe, int id)
-{
-    for (const nlohmann::json& e : describe)
-        if (e["id"] == id)
-            return &e;
-    return nullptr;
-}
 
 const nlohmann::json* Named(const nlohmann::json& objects, const std::string& name)
 {
@@ -54,24 +46,24 @@ TEST_F(CageObjectRunTest, AttributeManagerFollowsTheRecords)
     const nlohmann::json before = JsonArrayLines(fresh.out).at(0);
     for (int id : {1020, 1050, 1051, 1052, 1044})
     {
-        ASSERT_NE(Element(before, id), nullptr) << id;
-        EXPECT_EQ((*Element(before, id))["enabled"], false) << id;
+        ASSERT_NE(DescribedElement(before, id), nullptr) << id;
+        EXPECT_EQ((*DescribedElement(before, id))["enabled"], false) << id;
     }
-    EXPECT_EQ(Element(before, 3000), nullptr);
+    EXPECT_EQ(DescribedElement(before, 3000), nullptr);
 
     const RunnerOutput built =
         RunActions(R"({"press": "Cage", "id": 1005})", {"--describe", "Cage"});
     ASSERT_EQ(built.status, 0) << built.err;
     const nlohmann::json after = JsonArrayLines(built.out).at(0);
     for (int id : {1050, 1051, 1052})
-        EXPECT_EQ((*Element(after, id))["enabled"], true) << id;
+        EXPECT_EQ((*DescribedElement(after, id))["enabled"], true) << id;
     // A square has vertex joints only: nothing to add points for, but the records are there.
-    EXPECT_EQ((*Element(after, 1020))["enabled"], true);
-    const nlohmann::json* box = Element(after, 3000);
+    EXPECT_EQ((*DescribedElement(after, 1020))["enabled"], true);
+    const nlohmann::json* box = DescribedElement(after, 3000);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ((*box)["name"], "1");
     EXPECT_EQ((*box)["group"], 1030);
-    EXPECT_EQ(Element(after, 3001), nullptr);
+    EXPECT_EQ(DescribedElement(after, 3001), nullptr);
 }
 
 TEST_F(CageObjectRunTest, ChangedSetSwitchesTheCageOffUnlessItRebuilds)

@@ -2,6 +2,7 @@
 #include "runner_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -22,18 +23,9 @@ class MultiPatchObjectRunTest : public RunnerFixture
     // The runner on kScene with these further actions and args.
     RunnerOutput RunActions(const std::string& actions, std::vector<std::string> args)
     {
-        args.insert(args.begin(), WriteScene(std::string(kScene) + actions + "]}").string());
-        return Run(args);
+        return RunSceneActions(kScene, actions, std::move(args));
     }
 };
-
-const nlohmann::json* Element(const nlohmann::json& describe, int id)
-{
-    for (const nlohmann::json& e : describe)
-        if (e["id"] == id)
-            return &e;
-    return nullptr;
-}
 
 } // namespace
 
@@ -85,7 +77,7 @@ TEST_F(MultiPatchObjectRunTest, ButtonsDropsAndCorrectionsInTheAttributeManager)
     } cases[] = {{1047, true}, {1050, false}, {1101, false}, {1102, true}, {1121, false}};
     for (const auto& row : cases)
     {
-        const nlohmann::json* e = Element(describe, row.id);
+        const nlohmann::json* e = DescribedElement(describe, row.id);
         ASSERT_NE(e, nullptr) << row.id;
         EXPECT_EQ((*e)["enabled"], row.enabled) << row.id;
     }

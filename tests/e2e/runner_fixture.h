@@ -34,6 +34,23 @@ class RunnerFixture : public ::testing::Test
     }
     // The runner with the built plug-in folder and args.
     RunnerOutput Run(const std::vector<std::string>& args) const { return RunRunner(args, dir_); }
+    // The runner on a scene whose text ends in an open actions list, closed after actions,
+    // with args after the scene.
+    RunnerOutput RunSceneActions(const std::string& sceneHead, const std::string& actions,
+                                 std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), WriteScene(sceneHead + actions + "]}").string());
+        return Run(args);
+    }
 
     std::filesystem::path dir_;
 };
+
+// The element of id in a --describe listing, or null.
+inline const nlohmann::json* DescribedElement(const nlohmann::json& describe, int id)
+{
+    for (const nlohmann::json& e : describe)
+        if (e["id"] == id)
+            return &e;
+    return nullptr;
+}
