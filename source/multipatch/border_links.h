@@ -1,0 +1,36 @@
+// Where the open border sides of a mesh meet: for every point, the records that start there
+// and the records that end there, in record order. Built once per fill, so that finding a
+// record's neighbours along the border costs the few records at one point, not a scan.
+#pragma once
+
+#include "border_edge.h"
+
+// Two lists per point, each in record order: records with that start point
+// (startRecords[startFirst[p]] to startRecords[startFirst[p + 1] - 1]) and records with that
+// end point (likewise). All four arrays live in one block from the host allocator.
+struct BorderLinks
+{
+    Int32 pointCount = 0;
+    Int32* startFirst = nullptr; // pointCount + 1 entries
+    Int32* startRecords = nullptr;
+    Int32* endFirst = nullptr; // pointCount + 1 entries
+    Int32* endRecords = nullptr;
+};
+
+// Fills links for the first n records, whose start and end points lie below pointCount.
+// False, with links empty, when the block cannot be had, when n or pointCount is negative or
+// when a record's start or end point lies outside 0 to pointCount - 1. The lists do not look
+// at valid or state, so they stay right while those change; the records' start and end points
+// must not change while links is in use.
+Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int32 pointCount);
+
+// Frees the block; links is empty afterwards. Empty links may be freed again.
+void FreeBorderLinks(BorderLinks& links);
+
+// The successor of record r: the first valid record, in record order, whose start is r's
+// end; -1 when there is none.
+Int32 FindSuccessor(const BorderLinks& links, const BorderEdge* records, Int32 r);
+
+// The predecessor of record r: the first valid record, in record order, whose end is r's
+// start; -1 when there is none.
+Int32 FindPredecessor(const BorderLinks& links, const BorderEdge* records, Int32 r);
