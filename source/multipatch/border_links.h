@@ -3,7 +3,7 @@
 // record's neighbours along the border costs the few records at one point, not a scan.
 #pragma once
 
-#include "border_edge.h"
+#include "multipatch/border_edge.h"
 
 // Two lists per point, each in record order: records with that start point
 // (startRecords[startFirst[p]] to startRecords[startFirst[p + 1] - 1]) and records with that
