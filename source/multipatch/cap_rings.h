@@ -11,8 +11,8 @@
 // No UVWs are written.
 #pragma once
 
-#include "border_edge.h"
-#include "border_links.h"
+#include "multipatch/border_edge.h"
+#include "multipatch/border_links.h"
 
 // The two sections and the band of one convex corner that the chamfer pass needs. The corner's
 // three sections lie at consecutive point indices: firstSection, firstSection + count and

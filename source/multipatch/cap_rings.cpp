@@ -1,0 +1,524 @@
+#include "multipatch/cap_rings.h"
+
+#include "corvella/drawing.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace
+{
+
+constexpr Float kMaxMiter = 3.0;
+// Two border polygons folded by less than this count as one plane for the corner test.
+constexpr Float kCoplanarAngle = 0.07;
+// Beyond this the two sides' outward directions nearly cancel, and the sides' own directions
+// give the bisector instead.
+constexpr Float kOppositeAngle = 2.8;
+// How far a walk may run past its budgets before the check after a record fails.
+constexpr Int64 kBudgetSlack = 100;
+
+Vector Unit(const Vector& v)
+{
+    return v.GetNormalized();
+}
+
+// 1 / |cos angle(a, b)|, capped: keeps an offset border parallel to its sides at a turn.
+Float Miter(const Vector& a, const Vector& b)
+{
+    const Float tangent = std::tan(GetAngle(a, b));
+    return std::min(std::sqrt(1.0 + tangent * tangent), kMaxMiter);
+}
+
+Vector FaceNormal(const CPolygon& polygon, const Vector* points)
+{
+    const Vector& a = points[polygon.a];
+    const Vector& b = points[polygon.b];
+    const Vector& c = points[polygon.c];
+    if (polygon.IsTriangle())
+        return Unit(Cross(b - a, c - a));
+    return Unit(Cross(b - points[polygon.d], c - a));
+}
+
+// The polygon's sides after and before a record's side; a triangle has no side 2, its c-to-a
+// side is side 3.
+Int32 NextSide(const BorderEdge& record, const CPolygon* polygons)
+{
+    const Int32 side = (record.side + 1) % 4;
+    return side == 2 && polygons[record.polygon].IsTriangle() ? 3 : side;
+}
+
+Int32 PrevSide(const BorderEdge& record, const CPolygon* polygons)
+{
+    const Int32 side = (record.side + 3) % 4;
+    return side == 2 && polygons[record.polygon].IsTriangle() ? 1 : side;
+}
+
+Int32 Element(Int32 polygon, Int32 side)
+{
+    return 4 * polygon + side;
+}
+
+// The first corner that is point, else the second, else the third and fourth where they are.
+void ReplaceCornerPoint(CPolygon& polygon, Int32 point, Int32 by)
+{
+    if (polygon.a == point)
+        polygon.a = by;
+    else if (polygon.b == point)
+        polygon.b = by;
+    else
+    {
+        if (polygon.c == point)
+            polygon.c = by;
+        if (polygon.d == point)
+            polygon.d = by;
+    }
+}
+
+void ReplaceEveryCornerPoint(CPolygon& polygon, Int32 point, Int32 by)
+{
+    for (Int32* corner : {&polygon.a, &polygon.b, &polygon.c, &polygon.d})
+        if (*corner == point)
+            *corner = by;
+}
+
+// The band from the section at prev to the section at next, see AppendRingWithQuads.
+void WriteBand(CPolygon* polygons, Int32 g, Int32 prev, Int32 next, Int32 count, Int32 prevOld,
+               Int32 prevNew)
+{
+    polygons[g] = prevOld == prevNew ? CPolygon(prevNew, prev, next, next)
+                                     : CPolygon(prevNew, prevOld, prev, next);
+    for (Int32 k = 1; k < count; ++k)
+        polygons[g + k] = CPolygon(next + k - 1, prev + k - 1, prev + k, next + k);
+}
+
+// A section's frame: D toward the hole, Y along the surface normal, Z across.
+struct SectionFrame
+{
+    Vector origin;
+    Vector D;
+    Vector Y;
+    Vector Z;
+};
+
+// How a section joins the one before it.
+struct SectionBand
+{
+    Bool make = false;
+    Int32 prevOld = -1;
+    Int32 prevNew = -1;
+    Int32 gap = 0;
+};
+
+// One walk over a loop or chain: the settings, the shared counters and the loop's own state.
+class LoopWalk
+{
+  public:
+    LoopWalk(const CapRingSettings& settings, CapRingState& state, Int32 start)
+        : cfg_(settings), st_(state), s0_(start)
+    {
+    }
+
+    Bool Run();
+
+  private:
+    // The directions at the end point of a record and, when there is a successor, at the start
+    // of the next side, all from the initial positions.
+    struct Turn
+    {
+        Int32 cur;
+        Int32 q;
+        Int32 p0;
+        Int32 p1;
+        Vector N, u, v, w, t, e;
+        Float m;
+        Vector moved;
+    };
+
+    Bool Building() const { return cfg_.mode != 0; }
+    Bool HasRoom(Int64 points, Int64 polygons) const;
+    Bool WithinBudget() const;
+    Bool IsSelected(Int32 element) const { return cfg_.edges->IsSelected(element); }
+    void SelectBandSeams(Int32 band);
+
+    Bool AppendSection(const SectionFrame& frame, Int32 borderPoint, const SectionBand& band);
+    SectionBand BandFrom(Int32 prevOld, Int32 prevNew, Int32 gap = 0) const;
+
+    Turn TurnAt(Int32 cur, Int32 p0) const;
+    Bool IsCorner(const Turn& turn) const;
+    Bool PlainPoint(const Turn& turn);
+    Bool ConvexCorner(const Turn& turn);
+    Bool ReflexCorner(const Turn& turn);
+    Bool Sections(const Turn& turn);
+    Bool CloseLoop();
+    Bool OpenEnd(Int32 cur, Int32 p0);
+
+    const CapRingSettings& cfg_;
+    CapRingState& st_;
+    Int32 s0_;
+    Int32 firstSection_ = -1;
+    Int32 firstBorder_ = -1;
+    Int32 lastSection_ = -1;
+    Int32 lastBorder_ = -1;
+    Int32 override_ = -1;
+};
+
+Bool LoopWalk::HasRoom(Int64 points, Int64 polygons) const
+{
+    return st_.P + points <= cfg_.pointCapacity && st_.V + polygons <= cfg_.polygonCapacity;
+}
+
+Bool LoopWalk::WithinBudget() const
+{
+    return st_.P <= cfg_.pointBudget + kBudgetSlack && st_.V <= cfg_.polygonBudget + kBudgetSlack;
+}
+
+void LoopWalk::SelectBandSeams(Int32 band)
+{
+    for (Int32 g = band; g < band + cfg_.count; ++g)
+        cfg_.edges->Select(Element(g, 3));
+}
+
+SectionBand LoopWalk::BandFrom(Int32 prevOld, Int32 prevNew, Int32 gap) const
+{
+    return {firstSection_ >= 0, prevOld, prevNew, gap};
+}
+
+Bool LoopWalk::AppendSection(const SectionFrame& frame, Int32 borderPoint, const SectionBand& band)
+{
+    if (!HasRoom(cfg_.count, band.make ? cfg_.count : 0))
+        return false;
+    const Int32 f = st_.P;
+    assert(!band.make || f - cfg_.count - band.gap == lastSection_);
+    AppendRingWithQuads(cfg_.profile, cfg_.count, Matrix(frame.origin, frame.D, frame.Y, frame.Z),
+                        cfg_.points, f, cfg_.polygons, st_.V, band.prevOld, band.prevNew, band.make,
+                        band.gap);
+    st_.P += cfg_.count;
+    if (band.make)
+        st_.V += cfg_.count;
+    if (firstSection_ < 0)
+    {
+        firstSection_ = f;
+        firstBorder_ = borderPoint;
+    }
+    lastSection_ = f;
+    lastBorder_ = borderPoint;
+    return true;
+}
+
+LoopWalk::Turn LoopWalk::TurnAt(Int32 cur, Int32 p0) const
+{
+    const BorderEdge& record = cfg_.records[cur];
+    const Vector* initial = cfg_.initial;
+    Turn turn{};
+    turn.cur = cur;
+    turn.p0 = p0;
+    turn.p1 = record.end;
+    turn.q = FindSuccessor(*cfg_.links, cfg_.records, cur);
+    turn.N = Unit(cfg_.normalSums[turn.p1]);
+    turn.u = Unit(initial[turn.p1] - initial[record.start]);
+    turn.v = Unit(initial[turn.p1] - initial[record.after]);
+    if (turn.q < 0)
+        return turn;
+    const BorderEdge& next = cfg_.records[turn.q];
+    turn.w = Unit(initial[next.end] - initial[turn.p1]);
+    turn.t = Unit(initial[turn.p1] - initial[next.before]);
+    if (next.polygon == record.polygon)
+        turn.e = Unit(turn.u - turn.w);
+    else if (GetAngle(turn.v, turn.t) <= kOppositeAngle)
+        turn.e = Unit(turn.v + turn.t);
+    else
+        turn.e = Unit(turn.w - turn.u);
+    turn.m = Miter(Cross(turn.u, turn.N), turn.e);
+    turn.moved = initial[turn.p1] - cfg_.effectiveOffset * turn.m * turn.e;
+    return turn;
+}
+
+Bool LoopWalk::IsCorner(const Turn& turn) const
+{
+    if (!cfg_.angleLimit || GetAngle(turn.u, turn.w) < cfg_.capAngle)
+        return false;
+    const Int32 polygon = cfg_.records[turn.cur].polygon;
+    const Int32 nextPolygon = cfg_.records[turn.q].polygon;
+    if (polygon == nextPolygon)
+        return true;
+    return GetAngle(FaceNormal(cfg_.polygons[polygon], cfg_.points),
+                    FaceNormal(cfg_.polygons[nextPolygon], cfg_.points)) < kCoplanarAngle;
+}
+
+Bool LoopWalk::PlainPoint(const Turn& turn)
+{
+    const BorderEdge& record = cfg_.records[turn.cur];
+    const BorderEdge& next = cfg_.records[turn.q];
+    const Bool seam = IsSelected(Element(record.polygon, NextSide(record, cfg_.polygons))) ||
+                      IsSelected(Element(next.polygon, PrevSide(next, cfg_.polygons)));
+    const Int32 band = st_.V;
+    cfg_.records[turn.cur].firstBand = band;
+    const SectionBand join = BandFrom(turn.p0, turn.p1);
+    if (!AppendSection({turn.moved, turn.m * turn.e, turn.N, -turn.u}, turn.p1, join))
+        return false;
+    if (seam && join.make)
+        SelectBandSeams(band);
+    return true;
+}
+
+Bool LoopWalk::ConvexCorner(const Turn& turn)
+{
+    const Vector side = Cross(turn.u, turn.N);
+    const Vector nextSide = Cross(turn.w, turn.N);
+    cfg_.records[turn.cur].firstBand = st_.V;
+    const Int32 first = st_.P;
+    if (!AppendSection({turn.moved, Miter(side, -turn.w) * -turn.w, turn.N, -turn.u}, turn.p1,
+                       BandFrom(turn.p0, turn.p1)))
+        return false;
+    if (!AppendSection({turn.moved, turn.m * turn.e, turn.N, Unit(-(turn.u + turn.w))}, turn.p1,
+                       {true, turn.p1, turn.p1, 0}))
+        return false;
+    const Int32 band = st_.V;
+    if (!AppendSection({turn.moved, Miter(nextSide, turn.u) * turn.u, turn.N, -turn.w}, turn.p1,
+                       {true, turn.p1, turn.p1, 0}))
+        return false;
+    // The three sections meet in one point at the bottom of the fan.
+    const Int32 last = cfg_.count - 1;
+    const Vector bottom = cfg_.points[first + cfg_.count + last];
+    cfg_.points[first + last] = bottom;
+    cfg_.points[first + 2 * cfg_.count + last] = bottom;
+    cfg_.records[turn.cur].state |= BORDER_EDGE_CONVEX_CORNER;
+    st_.corners[turn.cur] = {first, band};
+    return true;
+}
+
+Bool LoopWalk::ReflexCorner(const Turn& turn)
+{
+    if (!HasRoom(2, 2))
+        return false;
+    BorderEdge& record = cfg_.records[turn.cur];
+    const BorderEdge& next = cfg_.records[turn.q];
+    const Vector* initial = cfg_.initial;
+    const Int32 p1 = turn.p1;
+    const Float cutBack = cfg_.s - cfg_.capOffset;
+    const Float m4 = Miter(Cross(turn.w, turn.N), -turn.u);
+    const Float m5 = Miter(Cross(turn.u, turn.N), turn.v);
+    const Float m6 = Miter(Cross(turn.u, turn.N), turn.w);
+    const Float m7 = Miter(Cross(turn.w, turn.N), turn.t);
+    const Int32 A = st_.P;
+    const Int32 B = st_.P + 1;
+    cfg_.points[A] = initial[p1] - cutBack * m4 * turn.u - cfg_.effectiveOffset * m5 * turn.v;
+    cfg_.points[B] = initial[p1] + cutBack * m6 * turn.w - cfg_.effectiveOffset * m7 * turn.t;
+
+    // Two triangles fill the gaps that pulling the two polygons' corners to A and B opens; a
+    // seam edge at p1 moves to the triangle's side that now carries it.
+    const Int32 curSeam = Element(record.polygon, NextSide(record, cfg_.polygons));
+    const Int32 nextSeam = Element(next.polygon, PrevSide(next, cfg_.polygons));
+    const Bool curSelected = IsSelected(curSeam);
+    ReplaceCornerPoint(cfg_.polygons[record.polygon], p1, A);
+    cfg_.polygons[st_.V] = CPolygon(record.after, A, p1, p1);
+    if (curSelected)
+    {
+        cfg_.edges->Select(Element(st_.V, 3));
+        cfg_.edges->Deselect(curSeam);
+    }
+    const Bool nextSelected = IsSelected(nextSeam);
+    ReplaceCornerPoint(cfg_.polygons[next.polygon], p1, B);
+    cfg_.polygons[st_.V + 1] = CPolygon(next.before, p1, B, B);
+    if (nextSelected)
+    {
+        cfg_.edges->Select(Element(st_.V + 1, 0));
+        cfg_.edges->Deselect(nextSeam);
+    }
+    st_.P += 2;
+    st_.V += 2;
+
+    record.firstBand = st_.V;
+    if (!AppendSection({cfg_.points[A], m5 * turn.v, turn.N, -turn.u}, A, BandFrom(turn.p0, A, 2)))
+        return false;
+    const Int32 band = st_.V;
+    if (!AppendSection({turn.moved, turn.m * turn.e, turn.N, Unit(-(turn.u + turn.w))}, p1,
+                       {true, A, p1, 0}))
+        return false;
+    if (curSelected || nextSelected)
+        SelectBandSeams(band);
+    if (!AppendSection({cfg_.points[B], m7 * turn.t, turn.N, -turn.w}, B, {true, p1, B, 0}))
+        return false;
+    override_ = B;
+    return true;
+}
+
+Bool LoopWalk::CloseLoop()
+{
+    if (!Building() || firstSection_ < 0)
+        return WithinBudget();
+    if (!HasRoom(0, cfg_.count))
+        return false;
+    BorderEdge& start = cfg_.records[s0_];
+    const Int32 band = st_.V;
+    start.firstBand = band;
+    WriteBand(cfg_.polygons, band, lastSection_, firstSection_, cfg_.count, lastBorder_,
+              firstBorder_);
+    st_.V += cfg_.count;
+    if (IsSelected(Element(start.polygon, NextSide(start, cfg_.polygons))))
+        SelectBandSeams(band);
+    return WithinBudget();
+}
+
+Bool LoopWalk::OpenEnd(Int32 cur, Int32 p0)
+{
+    const Vector* initial = cfg_.initial;
+    BorderEdge& record = cfg_.records[cur];
+    const Int32 p1 = record.end;
+    const Vector N = Unit(cfg_.normalSums[p1]);
+    const Vector u = Unit(initial[p1] - initial[record.start]);
+    const Vector v = Unit(initial[p1] - initial[record.after]);
+    const Float m = Miter(Cross(u, N), v);
+    cfg_.points[p1] = initial[p1] - cfg_.effectiveOffset * m * v;
+    record.firstBand = Building() ? st_.V : -1;
+    if (Building() && !AppendSection({cfg_.points[p1], m * v, N, -u}, p1, BandFrom(p0, p1)))
+        return false;
+    record.state |= BORDER_EDGE_TAKEN;
+
+    // The chain's start point gets its square end now, joined to the chain's first section.
+    BorderEdge& start = cfg_.records[s0_];
+    const Int32 ps = start.start;
+    const Vector N0 = Unit(cfg_.normalSums[ps]);
+    const Vector u0 = Unit(initial[start.end] - initial[ps]);
+    const Vector t0 = Unit(initial[ps] - initial[start.before]);
+    const Float m0 = Miter(Cross(u0, N0), t0);
+    cfg_.points[ps] = initial[ps] - cfg_.effectiveOffset * m0 * t0;
+    if (Building())
+    {
+        const Int32 startSection = st_.P;
+        if (!AppendSection({cfg_.points[ps], m0 * t0, N0, -u0}, ps, {}) || !HasRoom(0, cfg_.count))
+            return false;
+        start.firstBand = st_.V;
+        WriteBand(cfg_.polygons, st_.V, startSection, firstSection_, cfg_.count, ps, firstBorder_);
+        st_.V += cfg_.count;
+    }
+    start.state |= BORDER_EDGE_TAKEN;
+    return true;
+}
+
+Bool LoopWalk::Sections(const Turn& turn)
+{
+    if (!Building())
+    {
+        cfg_.records[turn.cur].firstBand = -1;
+        return true;
+    }
+    if (!IsCorner(turn))
+        return PlainPoint(turn);
+    if (Dot(Cross(turn.u, turn.w), turn.N) > 0.0)
+        return ConvexCorner(turn);
+    return ReflexCorner(turn);
+}
+
+Bool LoopWalk::Run()
+{
+    Int32 cur = s0_;
+    for (;;)
+    {
+        const Int32 p0 = override_ >= 0 ? override_ : cfg_.records[cur].start;
+        override_ = -1;
+        const Turn turn = TurnAt(cur, p0);
+        if (turn.q < 0)
+            return OpenEnd(cur, p0);
+        cfg_.points[turn.p1] = turn.moved;
+        if (!Sections(turn))
+            return false;
+        BorderEdge& record = cfg_.records[cur];
+        // Where loops touch, a walk may reach a record an earlier walk processed.
+        if (record.state & BORDER_EDGE_TAKEN)
+            return true;
+        record.state |= BORDER_EDGE_TAKEN;
+        if (turn.q == s0_)
+            return CloseLoop();
+        if (!WithinBudget())
+            return false;
+        cur = turn.q;
+    }
+}
+
+// The wall's points of the profile, which the chamfer cuts: profile points 1 to K - 1.
+Int32 ChamferWallCount(const CapRingSettings& settings)
+{
+    return 3 + (settings.d > 0.0 ? 1 : 0) + (settings.mode == 2 ? 1 : 0);
+}
+
+Bool ChamferCorner(const CapRingSettings& settings, CapRingState& state, const CapCorner& corner,
+                   Int32 K)
+{
+    Vector* points = settings.points;
+    CPolygon* polygons = settings.polygons;
+    const Int32 first = corner.firstSection;
+    const Int32 middle = first + settings.count;
+    const Int32 third = first + 2 * settings.count;
+    const Int32 J = corner.band;
+    const Float c = settings.c;
+    Int32 previousX = -1;
+    for (Int32 j = 1; j < K; ++j)
+    {
+        if (state.P >= settings.pointCapacity || state.V >= settings.polygonCapacity)
+            return false;
+        const Vector q0 = points[middle + j];
+        points[middle + j] = q0 + c * Unit(points[first + j] - q0);
+        const Int32 X = state.P++;
+        points[X] = q0 + c * Unit(points[third + j] - q0);
+        ReplaceEveryCornerPoint(polygons[J + j], middle + j, X);
+        if (j > 1)
+            ReplaceEveryCornerPoint(polygons[J + j], middle + j - 1, previousX);
+        polygons[state.V++] = j == 1 ? CPolygon(middle, middle + 1, X, X)
+                                     : CPolygon(previousX, middle + j - 1, middle + j, X);
+        previousX = X;
+    }
+    if (settings.mode != 2)
+        return true;
+    if (state.V >= settings.polygonCapacity)
+        return false;
+    ReplaceEveryCornerPoint(polygons[J + K], middle + K - 1, previousX);
+    polygons[state.V++] = CPolygon(previousX, middle + K - 1, middle + K, middle + K);
+    return true;
+}
+
+void AssertSettings(const CapRingSettings& settings)
+{
+    assert(settings.records && settings.links && settings.normalSums && settings.initial);
+    assert(settings.points && settings.polygons && settings.edges);
+    assert(settings.mode == 0 || (settings.profile && settings.count >= 1));
+    (void)settings;
+}
+
+} // namespace
+
+void AppendRingWithQuads(const Vector* profile, Int32 count, const Matrix& frame, Vector* points,
+                         Int32 f, CPolygon* polygons, Int32 g, Int32 prevOld, Int32 prevNew,
+                         Bool makeBand, Int32 gap)
+{
+    for (Int32 k = 0; k < count; ++k)
+        points[f + k] = frame * profile[k];
+    if (makeBand)
+        WriteBand(polygons, g, f - count - gap, f, count, prevOld, prevNew);
+}
+
+Bool WalkCapLoop(const CapRingSettings& settings, CapRingState& state, Int32 start)
+{
+    AssertSettings(settings);
+    assert(start >= 0 && start < settings.n && settings.records[start].valid);
+    assert(settings.mode == 0 || state.corners);
+    if (start < 0 || start >= settings.n)
+        return false;
+    return LoopWalk(settings, state, start).Run();
+}
+
+Bool ChamferCapCorners(const CapRingSettings& settings, CapRingState& state)
+{
+    AssertSettings(settings);
+    if (!(settings.c > 0.0))
+        return true;
+    const Int32 K = ChamferWallCount(settings);
+    if (settings.count < K + (settings.mode == 2 ? 1 : 0))
+        return true;
+    for (Int32 r = 0; r < settings.n; ++r)
+        if ((settings.records[r].state & BORDER_EDGE_CONVEX_CORNER) &&
+            !ChamferCorner(settings, state, state.corners[r], K))
+            return false;
+    return true;
+}
