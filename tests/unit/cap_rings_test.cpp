@@ -92,6 +92,8 @@ struct Options
     std::vector<Vector> profile; // empty: WallProfile(s, c, d)
     Int64 pointCapacity = -1;    // -1: the fill's sizing, budget + 200
     Int64 polygonCapacity = -1;
+    Int64 pointBudget = -1; // -1: the fill's sizing; the room follows the fill's sizing
+    Int64 polygonBudget = -1;
 };
 
 constexpr Int32 kGuard = 16;
@@ -251,6 +253,10 @@ class CapFixture
             options_.pointCapacity >= 0 ? options_.pointCapacity : s.pointBudget + 200;
         const Int64 polygons =
             options_.polygonCapacity >= 0 ? options_.polygonCapacity : s.polygonBudget + 200;
+        if (options_.pointBudget >= 0)
+            s.pointBudget = options_.pointBudget;
+        if (options_.polygonBudget >= 0)
+            s.polygonBudget = options_.polygonBudget;
         points_.assign(points + kGuard, kGuardPoint);
         polygons_.assign(polygons + kGuard, kGuardPolygon);
         std::copy(mesh_.points.begin(), mesh_.points.end(), points_.begin());
@@ -728,6 +734,38 @@ TEST(CapRings, ZigZagOfReflexCornersStaysInsideTheArrays)
             EXPECT_FALSE(CapWithRoom(mesh, options, invalid, points, room, &inside)) << room;
             EXPECT_TRUE(inside) << room;
         }
+    }
+}
+
+TEST(CapRings, BudgetCheckAfterARecordFailsPastTheBudgetAndItsSlack)
+{
+    Options options;
+    options.s = 0.2;
+    options.mode = 2;
+    options.profile = LipProfile(0.2, 0.0, 0.0);
+    const Mesh mesh = Staircase(4);
+    CapFixture full(mesh, options);
+    ASSERT_TRUE(full.WalkAll());
+    const Int64 points = full.state().P;
+    const Int64 polygons = full.state().V;
+    struct Row
+    {
+        Int64 pointBudget;
+        Int64 polygonBudget;
+        Bool done;
+    };
+    const Row rows[] = {
+        {points - 100, polygons - 100, true},
+        {points - 101, polygons, false},
+        {points, polygons - 101, false},
+    };
+    for (const Row& row : rows)
+    {
+        options.pointBudget = row.pointBudget;
+        options.polygonBudget = row.polygonBudget;
+        CapFixture cap(mesh, options);
+        EXPECT_EQ(cap.WalkAll(), row.done) << row.pointBudget << " " << row.polygonBudget;
+        EXPECT_TRUE(cap.GuardsIntact());
     }
 }
 
