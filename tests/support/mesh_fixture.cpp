@@ -4,6 +4,20 @@
 
 #include <gtest/gtest.h>
 
+MeshData QuadGrid(Int32 columns, Int32 rows)
+{
+    MeshData mesh;
+    for (Int32 j = 0; j <= rows; ++j)
+        for (Int32 i = 0; i <= columns; ++i)
+            mesh.points.push_back(Vector(i, j, 0));
+    const Int32 w = columns + 1;
+    for (Int32 j = 0; j < rows; ++j)
+        for (Int32 i = 0; i < columns; ++i)
+            mesh.polygons.push_back(
+                CPolygon(i + w * j, i + 1 + w * j, i + 1 + w * (j + 1), i + w * (j + 1)));
+    return mesh;
+}
+
 MeshPtr MakeMesh(const MeshData& mesh, Bool uvw)
 {
     MeshPtr op(PolygonObject::Alloc(static_cast<Int32>(mesh.points.size()),

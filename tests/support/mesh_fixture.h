@@ -13,6 +13,10 @@ struct MeshData
     std::vector<CPolygon> polygons;
 };
 
+// A flat grid of columns x rows unit quads in z = 0, facing +z: point i + (columns + 1) * j
+// lies at (i, j), quad i + columns * j has its corner a there and runs counter-clockwise.
+MeshData QuadGrid(Int32 columns, Int32 rows);
+
 // A polygon object of mesh; with uvw, a UVW tag whose record i holds (i, k, 0) at corner k.
 MeshPtr MakeMesh(const MeshData& mesh, Bool uvw = true);
 

@@ -268,7 +268,7 @@ TEST_F(RunBevelCommandTest, PassesTheResultOnAndFreesTheResultArray)
     } cases[] = {
         {"success", true, true, true, 1, true},
         {"failure", true, false, true, 1, false},
-        {"no bevel command", false, true, true, 0, false},
+        {"the host's own bevel", false, true, true, 0, true},
         {"no settings", true, true, false, 0, false},
     };
     for (const auto& c : cases)

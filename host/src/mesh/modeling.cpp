@@ -1,5 +1,6 @@
 #include "host/mesh/modeling.h"
 
+#include "host/mesh/bevel.h"
 #include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
@@ -18,6 +19,8 @@ ModelingCommandHandler HostCommand(Int32 command)
 {
     switch (command)
     {
+    case MCOMMAND_BEVEL:
+        return RunBevelToolCommand;
     case MCOMMAND_INSERTPOINT:
         return RunInsertPointCommand;
     case MCOMMAND_OPTIMIZE:

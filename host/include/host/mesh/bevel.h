@@ -52,6 +52,6 @@ enum : Int32
 // new points take the point selection of the point they copy.
 //
 // False, with data.op unchanged, when data.op is no polygon object, an offset the mode reads is
-// not finite, the counts would pass the Int32 range or memory is short; true otherwise, also
-// when nothing is selected.
+// not finite, a polygon corner names no point, the counts would pass the Int32 range or memory
+// is short; true otherwise, also when nothing is selected.
 Bool RunBevelToolCommand(ModelingCommandData& data);
