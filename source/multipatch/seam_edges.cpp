@@ -1,11 +1,253 @@
 #include "multipatch/seam_edges.h"
 
-Bool SelectSeamEdges(PolygonObject*, const Vector*, Int32, Float)
+#include "main/geometry_helpers.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace
 {
+
+constexpr Float kMinimumMatchDistance = 0.01;
+constexpr Float kSeamEndReach = 1.2; // times the bevel offset
+constexpr Int32 kMaxElement = 2147483647;
+
+// One seam of the point list: its c points from entries[first] on, and its enabled range st to
+// en - 1, both clamped to [0, c].
+struct SeamGroup
+{
+    Int32 first = 0;
+    Int32 count = 0;
+    Int32 start = 0;
+    Int32 end = 0;
+    Bool enabled = false;
+};
+
+// A header value truncated toward zero and kept within [low, high] (NaN: low).
+Int32 HeaderIndex(Float value, Int32 low, Int32 high)
+{
+    if (!(value >= low))
+        return low;
+    return value >= high ? high : static_cast<Int32>(value);
+}
+
+// Calls visit(group) for each seam of the first used entries, in order; a header whose count
+// runs past the used entries ends the list there.
+template <typename Visit>
+void EachSeamGroup(const Vector* seamPoints, Int32 usedLength, Visit&& visit)
+{
+    for (Int32 at = 0; at < usedLength;)
+    {
+        const Vector& header = seamPoints[at];
+        SeamGroup group;
+        group.first = at + 1;
+        group.count = HeaderIndex(header.x, 0, usedLength - group.first);
+        group.start = HeaderIndex(header.y, 0, group.count);
+        group.end = HeaderIndex(header.z, 0, group.count);
+        group.enabled = header.z >= 1.0;
+        visit(group);
+        at = group.first + group.count;
+    }
+}
+
+Int32 StartCorner(const CPolygon& p, Int32 side)
+{
+    const Int32 corners[] = {p.a, p.b, p.c, p.d};
+    return corners[side];
+}
+
+// Whether one of the polygon's four edges is selected; side 2 is passed over when
+// skipSideTwo.
+Bool HasSelectedSide(const BaseSelect& edges, Int32 polygon, Bool skipSideTwo)
+{
+    for (Int32 k = 0; k < 4; ++k)
+        if (!(k == 2 && skipSideTwo) && edges.IsSelected(4 * polygon + k))
+            return true;
     return false;
 }
 
-Bool FixSeamBevelPoints(PolygonObject*, const Vector*, Int32, Float)
+// How many selected edges start at each point (the edges' polygons below polygonCount), in
+// host memory; null when memory is short.
+Int32* CountStartCorners(const BaseSelect& edges, const CPolygon* polygons, Int32 pointCount,
+                         Int32 polygonCount)
 {
+    Int32* starts = NewMemClear<Int32>(pointCount > 0 ? pointCount : 1);
+    if (!starts)
+        return nullptr;
+    Int32 a = 0, b = 0;
+    for (Int32 range = 0; edges.GetRange(range, kMaxElement, &a, &b); ++range)
+        for (Int64 e = a < 0 ? 0 : a; e <= b; ++e)
+        {
+            if (e / 4 >= polygonCount)
+                break;
+            const Int32 corner = StartCorner(polygons[e / 4], static_cast<Int32>(e % 4));
+            if (corner >= 0 && corner < pointCount)
+                ++starts[corner];
+        }
+    return starts;
+}
+
+// Whether some enabled seam has an inner end of its range within reach of g: the range's first
+// point when the range starts after the seam's first point, its last when it ends before the
+// seam's last.
+Bool NearSeamEnd(const Vector* seamPoints, Int32 usedLength, const Vector& g, Float reach)
+{
+    Bool near = false;
+    EachSeamGroup(seamPoints, usedLength,
+                  [&](const SeamGroup& group)
+                  {
+                      if (near || !group.enabled)
+                          return;
+                      const auto within = [&](Int32 i)
+                      { return (g - seamPoints[group.first + i]).GetLength() <= reach; };
+                      near =
+                          (group.start > 0 && group.start < group.count && within(group.start)) ||
+                          (group.end > 0 && group.end < group.count && within(group.end - 1));
+                  });
+    return near;
+}
+
+// The point a polygon with the marked corners collapses to, when they form one of its sides:
+// a triangle's third corner, a quad's midpoint of the far side.
+Bool CollapseTarget(const CPolygon& p, Int32 marks, const Vector* points, Vector* target)
+{
+    if (p.IsTriangle())
+    {
+        const Int32 corner = marks == 3 ? p.c : marks == 5 ? p.b : marks == 6 ? p.a : -1;
+        if (corner < 0)
+            return false;
+        *target = points[corner];
+        return true;
+    }
+    const auto mid = [&](Int32 i, Int32 j) { return (points[i] + points[j]) * 0.5; };
+    switch (marks)
+    {
+    case 1 | 2:
+        *target = mid(p.c, p.d);
+        return true;
+    case 2 | 4:
+        *target = mid(p.a, p.d);
+        return true;
+    case 1 | 8:
+        *target = mid(p.b, p.c);
+        return true;
+    case 4 | 8:
+        *target = mid(p.a, p.b);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Each side whose polygon across has no selected side, in turn, shrinks to its midpoint.
+void MergeTowardFreeNeighbours(const CPolygon& p, const PolyInfo& info, const CPolygon* polygons,
+                               const BaseSelect& edges, Vector* points)
+{
+    const Int32 corners[] = {p.a, p.b, p.c, p.d};
+    for (Int32 k = 0; k < 4; ++k)
+    {
+        const Int32 f = info.face[k];
+        if (f < 0 || HasSelectedSide(edges, f, polygons[f].IsTriangle()))
+            continue;
+        const Int32 from = corners[k], to = corners[(k + 1) % 4];
+        const Vector mid = (points[from] + points[to]) * 0.5;
+        points[from] = mid;
+        points[to] = mid;
+    }
+}
+
+} // namespace
+
+Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
+                     Float weldTolerance)
+{
+    assert(result && (seamPoints || usedLength <= 0));
+    const Int32 pointCount = result->GetPointCount();
+    const Int32 polygonCount = result->GetPolygonCount();
+    const Vector* points = result->GetPointR();
+    const CPolygon* polygons = result->GetPolygonR();
+    Neighbor neighbours;
+    if (!neighbours.Init(pointCount, polygons, polygonCount))
+        return false;
+    BaseSelect* edges = result->GetEdgeS();
+    edges->DeselectAll();
+    const Float eps = weldTolerance > kMinimumMatchDistance ? weldTolerance : kMinimumMatchDistance;
+    const auto inRange = [&](const SeamGroup& group, const Vector& p)
+    {
+        for (Int32 i = group.start; i < group.end; ++i)
+            if (VectorEqual(seamPoints[group.first + i], p, eps))
+                return true;
+        return false;
+    };
+    Bool any = false;
+    for (Int32 j = 0; j < polygonCount; ++j)
+    {
+        const CPolygon& p = polygons[j];
+        const Int32 corners[] = {p.a, p.b, p.c, p.d};
+        const PolyInfo* info = neighbours.GetPolyInfo(j);
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            if ((k == 2 && p.IsTriangle()) || info->face[k] < 0)
+                continue;
+            const Vector& e1 = points[corners[k]];
+            const Vector& e2 = points[corners[(k + 1) % 4]];
+            Bool match = false;
+            EachSeamGroup(seamPoints, usedLength,
+                          [&](const SeamGroup& group) {
+                              match = match ||
+                                      (group.enabled && inRange(group, e1) && inRange(group, e2));
+                          });
+            if (match)
+            {
+                edges->Select(4 * j + k);
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+Bool FixSeamBevelPoints(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
+                        Float bevelOffset)
+{
+    assert(result && (seamPoints || usedLength <= 0));
+    const Int32 pointCount = result->GetPointCount();
+    const Int32 polygonCount = result->GetPolygonCount();
+    const CPolygon* polygons = result->GetPolygonR();
+    Neighbor neighbours;
+    if (!neighbours.Init(pointCount, polygons, polygonCount))
+        return false;
+    const BaseSelect& edges = *result->GetEdgeS();
+    Int32* starts = CountStartCorners(edges, polygons, pointCount, polygonCount);
+    if (!starts)
+        return false;
+    const Matrix mg = result->GetMg();
+    const Float reach = kSeamEndReach * bevelOffset;
+    Vector* points = result->GetPointW();
+    for (Int32 j = 0; j < polygonCount; ++j)
+    {
+        if (HasSelectedSide(edges, j, false))
+            continue;
+        const CPolygon& p = polygons[j];
+        const Bool triangle = p.IsTriangle();
+        const Int32 corners[] = {p.a, p.b, p.c, p.d};
+        const Int32 cornerCount = triangle ? 3 : 4;
+        Int64 count = 0;
+        Int32 marks = 0;
+        for (Int32 s = 0; s < cornerCount; ++s)
+            if (starts[corners[s]] > 0)
+            {
+                count += starts[corners[s]];
+                marks |= 1 << s;
+            }
+        Vector target;
+        if (count >= cornerCount)
+            MergeTowardFreeNeighbours(p, *neighbours.GetPolyInfo(j), polygons, edges, points);
+        else if (count == 2 && CollapseTarget(p, marks, points, &target) &&
+                 NearSeamEnd(seamPoints, usedLength, mg * target, reach))
+            for (const Int32 corner : corners)
+                points[corner] = target;
+    }
+    DeleteMem(starts);
     return true;
 }
