@@ -38,7 +38,10 @@ class MultiPatch : public ObjectData
     // its switch). Every other element is enabled.
     Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, Int32 flags,
                       const BaseContainer* itemdesc) override;
-    // Draws nothing: DRAWRESULT_SKIP in every pass.
+    // In the handle pass (DRAWRESULT_SKIP in every other), only while op is the document's
+    // active object, enabled and visible in the editor: the numbers of the holes of the last
+    // build (holes and their numbers shown), and with seams and seam display on and a seam
+    // count, the cache's selected edges in the seam red and the seam numbers.
     Int32 Draw(BaseObject* op, Int32 drawpass, BaseDraw* bd, BaseDrawHelp* bh) override;
     // The cache: the merged mesh of the children, or null without one.
     BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
