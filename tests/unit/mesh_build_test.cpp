@@ -10,6 +10,7 @@
 #include "multipatch/multipatch_ids.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,101 @@ TEST_F(MeshBuildTest, TheResultTakesTheMultiPatchsSmoothing)
     ASSERT_NE(phong, nullptr);
     EXPECT_FALSE(phong->GetDataInstance()->GetBool(PHONGTAG_PHONG_ANGLELIMIT, true));
     EXPECT_EQ(phong->GetDataInstance()->GetFloat(PHONGTAG_PHONG_ANGLE), 0.5);
+}
+
+namespace
+{
+
+Bool AnswerTrue(ModelingCommandData&)
+{
+    return true;
+}
+
+Bool AnswerFalse(ModelingCommandData&)
+{
+    return false;
+}
+
+} // namespace
+
+TEST_F(MeshBuildTest, TheSeamModeActsOnTheSelectedSeamEdges)
+{
+    // The pair's seam x = 100 has 4 edges; a first build records it (disabled), then it is
+    // switched on.
+    AddPair();
+    Settings().SetBool(MULTIPATCH_SEAMS, true);
+    ASSERT_TRUE(Build());
+    Settings().SetBool(MultiPatchSeamId(MULTIPATCH_SEAM_ENABLE, 0), true);
+    Settings().SetFloat(MULTIPATCH_SEAM_BEVEL, 2.0);
+    const struct
+    {
+        const char* name;
+        Int32 mode;
+        ModelingCommandHandler command255;
+        Float bevel;
+        Bool built;
+        std::vector<Int32> after; // the commands after the first optimize
+    } cases[] = {
+        {"1: nothing", 1, AnswerTrue, 2.0, true, {}},
+        {"2: command 255", 2, AnswerTrue, 2.0, true, {255}},
+        {"2: command 255 fails", 2, AnswerFalse, 2.0, false, {255}},
+        {"3: bevel, clean-up", 3, AnswerTrue, 2.0, true, {431000015, 227}},
+        {"3: a NaN offset fails the bevel", 3, AnswerTrue, std::nan(""), false, {431000015}},
+        {"4: unknown", 4, AnswerTrue, 2.0, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Settings().SetInt32(MULTIPATCH_SEAM_MODE, c.mode);
+        Settings().SetFloat(MULTIPATCH_SEAM_BEVEL, c.bevel);
+        HostRegisterModelingCommand(255, c.command255);
+        HostClearModelingCommandLog();
+        HostClearMessageDialogs();
+        Int32 error = 0;
+        MeshPtr mesh = Build(error);
+        HostRegisterModelingCommand(255, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(mesh != nullptr, c.built);
+        EXPECT_EQ(HostMessageDialogTexts(),
+                  c.built ? std::vector<String>()
+                          : std::vector<String>{Text(IDS_MULTIPATCH_SEAM_EDGES_FAILED)});
+        std::vector<Int32> commands = Commands();
+        ASSERT_FALSE(commands.empty());
+        commands.erase(commands.begin());
+        if (c.built)
+            commands.pop_back(); // the final optimize
+        EXPECT_EQ(commands, c.after);
+        const std::vector<ModelingCommandRecord> log = HostModelingCommandLog();
+        if (c.after.empty())
+            continue;
+        EXPECT_EQ(log[1].mode, MODELINGCOMMANDMODE::EDGESELECTION);
+        if (c.mode != 3 || !c.built)
+            continue;
+        const BaseContainer& bevel = log[1].settings;
+        EXPECT_EQ(bevel.GetFloat(2041), 2.0);
+        EXPECT_EQ(bevel.GetFloat(2042), 2.0);
+        EXPECT_EQ(bevel.GetFloat(1002), 2.0);
+        for (const Int32 key : {2172, 2175})
+        {
+            EXPECT_EQ(bevel.GetDataPointer(key)->GetType(), DA_LONG);
+            EXPECT_EQ(bevel.GetInt32(key, -1), 0);
+        }
+        for (const Int32 key : {2044, 2045})
+        {
+            EXPECT_EQ(bevel.GetDataPointer(key)->GetType(), DA_REAL);
+            EXPECT_EQ(bevel.GetFloat(key, -1), 0.0);
+        }
+        EXPECT_EQ(log[2].settings.GetFloat(MDATA_OPTIMIZE_TOLERANCE), 0.001);
+        // The seam opened into a strip of four new quads, their sides along it selected.
+        EXPECT_EQ(mesh->GetPolygonCount(), 32 + 4);
+        EXPECT_EQ(mesh->GetEdgeS()->GetCount(), 8);
+    }
+
+    // Without a selected seam edge the seam mode is never looked at.
+    Settings().SetBool(MultiPatchSeamId(MULTIPATCH_SEAM_ENABLE, 0), false);
+    Settings().SetInt32(MULTIPATCH_SEAM_MODE, 4);
+    HostClearMessageDialogs();
+    EXPECT_TRUE(Build());
 }
 
 TEST_F(MeshBuildTest, ThreeBorderAndPolygonChildrenMergeInOrder)
