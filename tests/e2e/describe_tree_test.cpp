@@ -135,3 +135,24 @@ TEST_F(DescribeTreeTest, TreeShowsEachObjectWithItsPlacementGeometryAndCache)
 }
 
 } // namespace
+
+TEST_F(DescribeTreeTest, TreeShowsTheSeamEdgesThatLiveOnlyOnAMultiPatchsCache)
+{
+    // The pair's seam switched on and bevelled (seam mode 3): the strip along the seam is in the
+    // cache, and its sides along the seam are the cache's edge selection.
+    const std::filesystem::path scene =
+        std::filesystem::path(CORVELLA_SOURCE_DIR) / "examples" / "multipatch_seam_bevel.json";
+    const RunnerOutput run = Run({scene.string(), "--tree"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<nlohmann::json> lines = JsonArrayLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    const nlohmann::json& group = lines[0].at(0);
+    ASSERT_EQ(group["name"], "Group");
+    EXPECT_FALSE(group.contains("edge_selection")) << "a generator has no selections of its own";
+    const nlohmann::json& cache = group.at("cache");
+    EXPECT_EQ(cache["type"], 5100);
+    // 4 x 5 and 4 x 3 quads, and one strip quad for each of the 3 edges of the seam.
+    EXPECT_EQ(cache["polygons"], 20 + 12 + 3);
+    // Sides 0 and 2 of the strips 32 to 34.
+    EXPECT_EQ(cache["edge_selection"], nlohmann::json::parse("[128, 130, 132, 134, 136, 138]"));
+}
