@@ -251,12 +251,24 @@ Int32 MaxValence(Source& mesh)
     return most;
 }
 
-// Puts the old geometry with the moved and added points, the polygons' new corners and the
-// appended polygons in place of op's; false when memory is short.
-Bool Commit(PolygonObject& op, Source& mesh, MeshRebuild& rebuild, const NewPoint* points,
-            Int64 pointChanges, Int64 addedPoints, const Int32* corners, const NewPolygon* added,
-            Int64 addedPolygons, Bool keepEdgeSelection)
+// What a mode changes: the moved and added points, every polygon corner's point (4 per
+// polygon) and the appended polygons.
+struct Changes
 {
+    const NewPoint* points;
+    Int64 pointChanges;
+    Int64 addedPoints;
+    const Int32* corners;
+    const NewPolygon* added;
+    Int64 addedPolygons;
+    Bool keepEdgeSelection; // else only the sides the new polygons name stay selected
+};
+
+// Puts the old geometry with the changes in place of op's; false when memory is short.
+Bool Commit(PolygonObject& op, Source& mesh, MeshRebuild& rebuild, const Changes& changes)
+{
+    const auto& [points, pointChanges, addedPoints, corners, added, addedPolygons,
+                 keepEdgeSelection] = changes;
     const Int64 pointCount = mesh.pointCount + addedPoints;
     const Int64 polygonCount = mesh.polygonCount + addedPolygons;
     if (pointCount > kMaxCount || polygonCount > kMaxCount)
@@ -331,8 +343,9 @@ class EdgeBevel
         if (!strips.ok)
             return false;
         MakeStrips(strips.data);
-        return Commit(op_, mesh_, rebuild, points.data, changes, added, corners_.data, strips.data,
-                      polygonCount, false);
+        return Commit(
+            op_, mesh_, rebuild,
+            {points.data, changes, added, corners_.data, strips.data, polygonCount, false});
     }
 
   private:
@@ -531,8 +544,8 @@ class PolygonBevel
         if (!ring.ok)
             return false;
         MakeRing(ring.data);
-        return Commit(op_, mesh_, rebuild, points.data, changes, added, corners_.data, ring.data,
-                      ringCount, true);
+        return Commit(op_, mesh_, rebuild,
+                      {points.data, changes, added, corners_.data, ring.data, ringCount, true});
     }
 
   private:
