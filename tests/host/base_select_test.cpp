@@ -1,9 +1,12 @@
 // Selections: membership and the runs of consecutive elements.
 #include "host/scene/base_select.h"
 
+#include "host/memory/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -59,4 +62,61 @@ TEST(BaseSelectTest, RangesAreRunsOfConsecutiveElementsCutAtTheMaximum)
             s.Select(e);
         EXPECT_EQ(Ranges(s, c.maxElement), c.ranges);
     }
+}
+
+TEST(BaseSelectTest, RunsCrossBlocksAndAskingOutOfTurnGivesTheSameRuns)
+{
+    BaseSelect s;
+    for (Int32 e = 4090; e <= 8200; ++e) // across two block borders
+        s.Select(e);
+    s.Select(4088);
+    s.Select(1 << 20);
+    s.Select(-3);
+    EXPECT_EQ(s.GetCount(), 4113);
+    EXPECT_FALSE(s.IsSelected(-3));
+    const std::vector<std::pair<Int32, Int32>> runs = {
+        {4088, 4088}, {4090, 8200}, {1 << 20, 1 << 20}};
+    EXPECT_EQ(Ranges(s), runs);
+    Int32 a = 0, b = 0;
+    ASSERT_TRUE(s.GetRange(2, INT_MAX, &a, &b));
+    EXPECT_EQ(a, 1 << 20);
+    ASSERT_TRUE(s.GetRange(0, INT_MAX, &a, &b)) << "back to the start";
+    EXPECT_EQ(a, 4088);
+    ASSERT_TRUE(s.GetRange(1, INT_MAX, &a, &b));
+    s.Deselect(5000); // a change between two calls splits the run
+    ASSERT_TRUE(s.GetRange(2, INT_MAX, &a, &b));
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(5001, 8200));
+    EXPECT_FALSE(s.GetRange(-1, INT_MAX, &a, &b));
+    for (Int32 e = 4088; e <= 8200; ++e)
+        s.Deselect(e);
+    EXPECT_EQ(Ranges(s), (std::vector<std::pair<Int32, Int32>>{{1 << 20, 1 << 20}}));
+    EXPECT_EQ(s.GetCount(), 1);
+}
+
+TEST(BaseSelectTest, ArraysSaveAndRestoreTheFirstStates)
+{
+    BaseSelect s;
+    for (const Int32 e : {1, 3, 6, 70})
+        s.Select(e);
+    UChar* states = s.ToArray(8);
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(std::vector<UChar>(states, states + 8), (std::vector<UChar>{0, 1, 0, 1, 0, 0, 1, 0}));
+    s.DeselectAll();
+    s.Select(0);
+    s.Select(71);
+    ASSERT_TRUE(s.FromArray(states, 8));
+    EXPECT_EQ(s.Elements(), (std::set<Int32>{1, 3, 6, 71})) << "states from 8 on stay";
+    DeleteMem(states);
+
+    UChar* none = s.ToArray(0);
+    EXPECT_NE(none, nullptr);
+    DeleteMem(none);
+    EXPECT_EQ(s.ToArray(-1), nullptr);
+    EXPECT_FALSE(s.FromArray(nullptr, 4));
+    EXPECT_FALSE(s.FromArray(states, -1));
+    EXPECT_EQ(s.GetCount(), 4);
+
+    HostFailAllocationAt(1);
+    EXPECT_EQ(s.ToArray(8), nullptr);
+    HostFailAllocationAt(0);
 }
