@@ -29,8 +29,8 @@ class SplineHelp
     ~SplineHelp();
 
     // Measures every segment of spline and remembers its matrix (the global one with
-    // SPLINEHELPFLAGS_GLOBALSPACE, else the identity) for the queries below, which describe
-    // the spline as it is now (later edits are not seen). Replaces any earlier spline. False,
+    // SPLINEHELPFLAGS_GLOBALSPACE, else the identity) for the queries below; the spline must
+    // stay as it is while they are asked. Replaces any earlier spline. False,
     // leaving the helper without a spline, for no spline, a spline without points, a segment 0
     // that cannot be measured (SplineLengthData::Init fails), a matrix or curve that is not
     // finite, or when memory is short.
@@ -54,6 +54,8 @@ class SplineHelp
     SplineHelp() = default;
     struct Measured;
     void Clear();
+    // The measured segment, or null for none.
+    const Measured* Find(Int32 segment) const;
 
     const SplineObject* spline_ = nullptr;
     Matrix matrix_;
