@@ -1,11 +1,13 @@
 // The stand-in host's objects: matrices in the tree and clones.
 #include "host_ptrs.h"
+#include "mesh_fixture.h"
 
 #include "host/host.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 TEST(HostObjects, ChildMatricesComposeAndClonesKeepTheTree)
 {
@@ -70,4 +72,37 @@ TEST(HostObjects, EveryObjectAnswersAnInterpolationType)
     EXPECT_EQ(spline->GetInterpolationType(), SPLINETYPE::AKIMA) << "through the object";
     BaseObject::Free(spline);
     BaseObject::Free(null);
+}
+
+TEST(HostObjects, AResizeKeepsIndicesGrowsTheUvwTagAndKeepsSelectionsOfOldElements)
+{
+    MeshPtr mesh = MakeMesh(
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}}, {{0, 1, 2, 3}, {1, 4, 2, 2}}});
+    mesh->GetPointS()->Select(4);
+    mesh->GetPolygonS()->Select(1);
+    mesh->GetEdgeS()->Select(2);
+    mesh->GetEdgeS()->Select(7);
+
+    ASSERT_TRUE(mesh->ResizeObject(7, 4));
+    EXPECT_EQ(Points(*mesh),
+              (std::vector<Vector>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {}, {}}));
+    EXPECT_EQ(Polygons(*mesh),
+              (std::vector<CPolygon>{{0, 1, 2, 3}, {1, 4, 2, 2}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+    ASSERT_EQ(mesh->GetTagDataCount(Tuvw), 4);
+    ExpectSameUvw(Uvw(*mesh, 1), MadeUvw(1, {0, 1, 2, 3}));
+    ExpectSameUvw(Uvw(*mesh, 3), UVWStruct());
+    EXPECT_EQ(mesh->GetPointS()->Elements(), (std::set<Int32>{4}));
+    EXPECT_EQ(mesh->GetPolygonS()->Elements(), (std::set<Int32>{1}));
+    EXPECT_EQ(mesh->GetEdgeS()->Elements(), (std::set<Int32>{2, 7}));
+
+    ASSERT_TRUE(mesh->ResizeObject(4, 1)) << "shrinking drops what is gone";
+    EXPECT_EQ(mesh->GetTagDataCount(Tuvw), 1);
+    EXPECT_EQ(mesh->GetPointS()->GetCount(), 0);
+    EXPECT_EQ(mesh->GetPolygonS()->GetCount(), 0);
+    EXPECT_EQ(mesh->GetEdgeS()->Elements(), (std::set<Int32>{2}));
+
+    EXPECT_FALSE(mesh->ResizeObject(-1, 1));
+    const Int64 grows = ExpectFailuresLeaveTheMeshAsItWas(mesh.get(), [](PolygonObject* op)
+                                                          { return op->ResizeObject(9, 3); });
+    EXPECT_GT(grows, 0);
 }

@@ -66,11 +66,12 @@ UVWStruct MadeUvw(Float polygon, const std::vector<Float>& slots)
                      Vector(polygon, slots[2], 0), Vector(polygon, slots[3], 0));
 }
 
-Bool RunCommand(Int32 command, PolygonObject* op, BaseContainer* settings)
+Bool RunCommand(Int32 command, PolygonObject* op, BaseContainer* settings, MODELINGCOMMANDMODE mode)
 {
     ModelingCommandData cd;
     cd.op = op;
     cd.bc = settings;
+    cd.mode = mode;
     return SendModelingCommand(command, cd);
 }
 

@@ -29,8 +29,9 @@ void ExpectSameUvw(const UVWStruct& actual, const UVWStruct& expected);
 // The record MakeMesh writes for polygon i with the corners' records taken from slots.
 UVWStruct MadeUvw(Float polygon, const std::vector<Float>& slots);
 
-// Runs command on op with settings (null: none) in mode ALL.
-Bool RunCommand(Int32 command, PolygonObject* op, BaseContainer* settings);
+// Runs command on op with settings (null: none) in mode.
+Bool RunCommand(Int32 command, PolygonObject* op, BaseContainer* settings,
+                MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::ALL);
 
 // Makes each allocation of run(op) fail in turn, from the first until run succeeds: every
 // failure must answer false, leave op's points, polygons and UVW records as they were and

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 // Builds objects whose constructors are not public.
 class HostObjectFactory
@@ -428,6 +430,24 @@ PolygonObject* PolygonObject::Alloc(Int32 pointCount, Int32 polygonCount)
     return op;
 }
 
+namespace
+{
+
+// Removes the elements from limit on.
+void DeselectFrom(BaseSelect& selection, Int64 limit)
+{
+    std::vector<std::pair<Int32, Int32>> beyond;
+    Int32 a = 0, b = 0;
+    for (Int32 r = 0; selection.GetRange(r, std::numeric_limits<Int32>::max(), &a, &b); ++r)
+        if (b >= limit)
+            beyond.emplace_back(static_cast<Int32>(std::max<Int64>(a, limit)), b);
+    for (const auto& [first, last] : beyond)
+        for (Int64 e = first; e <= last; ++e)
+            selection.Deselect(static_cast<Int32>(e));
+}
+
+} // namespace
+
 Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
 {
     if (pointCount < 0 || polygonCount < 0)
@@ -443,9 +463,27 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
                         sizeof(CPolygon) *
                             static_cast<size_t>(std::min(polygonCount, polygonCount_)));
     }
+    // The UVW records follow the polygons: kept by index, new ones zero.
+    auto* uvwTag = static_cast<VariableTag*>(GetTag(Tuvw));
+    VariableTag* freshUvws = nullptr;
+    if (uvwTag && uvwTag->GetDataCount() != polygonCount)
+    {
+        freshUvws = VariableTag::Alloc(Tuvw, polygonCount);
+        if (!freshUvws)
+        {
+            HostFree(fresh);
+            return false;
+        }
+        const Int32 kept = std::min(polygonCount, uvwTag->GetDataCount());
+        if (kept > 0)
+            std::memcpy(freshUvws->GetDataAddressW(), uvwTag->GetDataAddressR(),
+                        sizeof(UVWStruct) * static_cast<size_t>(kept));
+    }
     if (!ResizePoints(pointCount))
     {
         HostFree(fresh);
+        BaseTag* tag = freshUvws;
+        BaseTag::Free(tag);
         return false;
     }
     if (polygonCount != polygonCount_)
@@ -454,6 +492,15 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
         polygons_ = fresh;
         polygonCount_ = polygonCount;
     }
+    if (freshUvws)
+    {
+        uvwTag->ExchangeRecordsWith(*freshUvws);
+        BaseTag* tag = freshUvws;
+        BaseTag::Free(tag);
+    }
+    DeselectFrom(pointSelection_, pointCount);
+    DeselectFrom(polygonSelection_, polygonCount);
+    DeselectFrom(edgeSelection_, 4 * static_cast<Int64>(polygonCount));
     SetDirty(DIRTYFLAGS::DATA);
     return true;
 }

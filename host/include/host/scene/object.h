@@ -274,7 +274,11 @@ class PolygonObject : public PointObject
     Int32 GetPolygonCount() const { return polygonCount_; }
     const CPolygon* GetPolygonR() const { return polygons_; }
     CPolygon* GetPolygonW() { return polygons_; }
-    // Resizes both arrays; false when memory is short (the object is then unchanged).
+    // Resizes both arrays (their addresses change): points and polygons below the new counts
+    // keep their indices, new points are zero and new polygons {0,0,0,0}. The UVW tag, when
+    // the object has one, gets one record per polygon (kept by index, new ones zero). The
+    // selections keep their elements that still exist (edges below 4 x polygonCount). False
+    // for a negative count or when memory is short (the object is then unchanged).
     Bool ResizeObject(Int32 pointCount, Int32 polygonCount);
     Int32 GetTagDataCount(Int32 type) const override;
     const void* GetTagDataR(Int32 type) const override;
