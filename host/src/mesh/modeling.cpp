@@ -1,6 +1,7 @@
 #include "host/mesh/modeling.h"
 
 #include "host/mesh/bevel.h"
+#include "host/mesh/delete_polygons.h"
 #include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
@@ -31,6 +32,8 @@ ModelingCommandHandler HostCommand(Int32 command)
         return RunTriangulateCommand;
     case MCOMMAND_UNTRIANGULATE:
         return RunUntriangulateCommand;
+    case MCOMMAND_DELETE:
+        return RunDeleteCommand;
     default:
         return nullptr;
     }
