@@ -2,6 +2,7 @@
 
 #include "host/mesh/bevel.h"
 #include "host/mesh/delete_polygons.h"
+#include "host/mesh/disconnect.h"
 #include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
@@ -34,6 +35,8 @@ ModelingCommandHandler HostCommand(Int32 command)
         return RunUntriangulateCommand;
     case MCOMMAND_DELETE:
         return RunDeleteCommand;
+    case MCOMMAND_DISCONNECT:
+        return RunDisconnectCommand;
     default:
         return nullptr;
     }

@@ -16,5 +16,6 @@ enum : Int32
 // selected polygons use the copies in its place. Polygons keep their indices, UVW records and
 // selections; the selected polygons stay selected. The container is not read (the selection is
 // always kept together). False, with data.op unchanged, in another mode, when data.op is no
-// polygon object, the point count would pass the Int32 range, or memory is short.
+// polygon object, a corner names no point, the point count would pass the Int32 range, or
+// memory is short.
 Bool RunDisconnectCommand(ModelingCommandData& data);
