@@ -6,6 +6,7 @@
 #include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
+#include "host/mesh/reverse_normals.h"
 #include "host/mesh/triangulate.h"
 #include "host/mesh/untriangulate.h"
 
@@ -37,6 +38,8 @@ ModelingCommandHandler HostCommand(Int32 command)
         return RunDeleteCommand;
     case MCOMMAND_DISCONNECT:
         return RunDisconnectCommand;
+    case MCOMMAND_REVERSENORMALS:
+        return RunReverseNormalsCommand;
     default:
         return nullptr;
     }
