@@ -3,6 +3,7 @@
 #include "host/mesh/bevel.h"
 #include "host/mesh/delete_polygons.h"
 #include "host/mesh/disconnect.h"
+#include "host/mesh/extrude.h"
 #include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
@@ -40,6 +41,8 @@ ModelingCommandHandler HostCommand(Int32 command)
         return RunDisconnectCommand;
     case MCOMMAND_REVERSENORMALS:
         return RunReverseNormalsCommand;
+    case MCOMMAND_EXTRUDE:
+        return RunExtrudeCommand;
     default:
         return nullptr;
     }
