@@ -8,6 +8,7 @@
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
 #include "host/mesh/reverse_normals.h"
+#include "host/mesh/seam_command.h"
 #include "host/mesh/triangulate.h"
 #include "host/mesh/untriangulate.h"
 
@@ -43,6 +44,8 @@ ModelingCommandHandler HostCommand(Int32 command)
         return RunReverseNormalsCommand;
     case MCOMMAND_EXTRUDE:
         return RunExtrudeCommand;
+    case MCOMMAND_SEAM:
+        return RunSeamCommand;
     default:
         return nullptr;
     }

@@ -1,0 +1,6 @@
+#include "host/mesh/seam_command.h"
+
+Bool RunSeamCommand(ModelingCommandData&)
+{
+    return true;
+}
