@@ -7,6 +7,7 @@
 #include "host/mesh/insert_point.h"
 #include "host/mesh/mirror.h"
 #include "host/mesh/optimize.h"
+#include "host/mesh/prefill.h"
 #include "host/mesh/reverse_normals.h"
 #include "host/mesh/seam_command.h"
 #include "host/mesh/triangulate.h"
@@ -46,6 +47,8 @@ ModelingCommandHandler HostCommand(Int32 command)
         return RunExtrudeCommand;
     case MCOMMAND_SEAM:
         return RunSeamCommand;
+    case MCOMMAND_PREFILL:
+        return RunPrefillCommand;
     default:
         return nullptr;
     }
