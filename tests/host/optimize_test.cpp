@@ -325,3 +325,24 @@ TEST(OptimizeTest, ShortMemoryFailsWithTheMeshUnchangedAndNothingLeft)
     EXPECT_EQ(op->GetPointCount(), 7);
     EXPECT_EQ(HostLiveBlocks(), liveAtStart);
 }
+
+TEST(OptimizeTest, NewPointsAppendedAfterTheOldOnesStayConsecutiveInTheirOrder)
+{
+    // Old points 0-3 (point 2 unused), then a chain of new points from 4 on: 5 lies on old
+    // point 1, 7 on 6. The chain keeps its order right after the old points that stay.
+    MeshPtr op = MakeMesh({{{0, 0, 0},
+                            {1, 0, 0},
+                            {9, 9, 9},
+                            {0, 1, 0},
+                            {0.2, 0.2, 0},
+                            {1.001, 0, 0},
+                            {0.4, 0.4, 0},
+                            {0.4, 0.405, 0},
+                            {0.6, 0.6, 0}},
+                           {{0, 1, 4, 3}, {4, 5, 6, 7}, {7, 8, 3, 3}}});
+    ASSERT_TRUE(Optimize(op.get(), {0.01, true, true, true}));
+    EXPECT_EQ(Points(*op),
+              (std::vector<Vector>{
+                  {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.2, 0.2, 0}, {0.4, 0.4, 0}, {0.6, 0.6, 0}}));
+    EXPECT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 3, 2}, {3, 1, 4, 4}, {4, 5, 2, 2}}));
+}
