@@ -127,3 +127,14 @@ TEST_F(TypedValueTest, ContainersNestAtMostAHundredLevels)
 }
 
 } // namespace
+
+// Untyped scene values go through the description's types but not its limits, as a loaded
+// document holds them; the set action alone limits them, as the attribute manager's field does.
+TEST_F(TypedValueTest, UntypedSceneValuesAreStoredBeyondTheLimits)
+{
+    const nlohmann::json params = ParamsOf(
+        R"({"type": "corvella", "name": "P", "params": {"1000": 2000, "1005": 0.001, "1001": -9}})");
+    EXPECT_EQ(params["1000"], 2000);
+    EXPECT_EQ(params["1005"], 0.001);
+    EXPECT_EQ(params["1001"], -9);
+}
