@@ -536,11 +536,18 @@ const void* PolygonObject::GetTagDataR(Int32 type) const
 Bool PolygonObject::CopyObjectTo(BaseObject* dest) const
 {
     auto* target = static_cast<PolygonObject*>(dest);
-    if (!PointObject::CopyObjectTo(dest) || !target->ResizeObject(GetPointCount(), polygonCount_))
+    if (!PointObject::CopyObjectTo(dest))
+        return false;
+    // The copied tags stay as they are: the polygons are copied without a resize.
+    CPolygon* polygons = polygonCount_ > 0 ? NewMem<CPolygon>(polygonCount_) : nullptr;
+    if (polygonCount_ > 0 && !polygons)
         return false;
     if (polygonCount_ > 0)
-        std::memcpy(static_cast<void*>(target->polygons_), polygons_,
+        std::memcpy(static_cast<void*>(polygons), polygons_,
                     sizeof(CPolygon) * static_cast<size_t>(polygonCount_));
+    HostFree(target->polygons_);
+    target->polygons_ = polygons;
+    target->polygonCount_ = polygonCount_;
     target->pointSelection_ = pointSelection_;
     target->polygonSelection_ = polygonSelection_;
     target->edgeSelection_ = edgeSelection_;
