@@ -3,6 +3,7 @@
 #include "mesh_blocks.h"
 #include "mesh_rebuild.h"
 #include "polygon_corners.h"
+#include "selection_walk.h"
 
 #include <algorithm>
 #include <cassert>
@@ -289,9 +290,8 @@ template <typename Record> Record Reshaped(Record from, UChar shape)
 BaseSelect SelectedTargets(const PolygonObject& mesh, const Int32* target)
 {
     BaseSelect targets;
-    for (const Int32 i : mesh.GetPointS()->Elements())
-        if (i >= 0 && i < mesh.GetPointCount())
-            targets.Select(target[i]);
+    ForEachSelected(*mesh.GetPointS(), mesh.GetPointCount(),
+                    [&](Int32 i) { targets.Select(target[i]); });
     return targets;
 }
 
@@ -300,23 +300,32 @@ void CarrySelections(const PolygonObject& mesh, const BaseSelect& selectedTarget
                      const Int32* newIndex, const CPolygon* merged, const UChar* shape,
                      const Int32* newPolygon, MeshRebuild& rebuild)
 {
-    for (const Int32 i : selectedTargets.Elements())
-        if (newIndex[i] >= 0)
-            rebuild.PointSelection()->Select(newIndex[i]);
+    ForEachSelected(selectedTargets, mesh.GetPointCount(),
+                    [&](Int32 i)
+                    {
+                        if (newIndex[i] >= 0)
+                            rebuild.PointSelection()->Select(newIndex[i]);
+                    });
     const Int32 polygonCount = mesh.GetPolygonCount();
-    for (const Int32 p : mesh.GetPolygonS()->Elements())
-        if (p >= 0 && p < polygonCount && newPolygon[p] >= 0)
-            rebuild.PolygonSelection()->Select(newPolygon[p]);
-    for (const Int32 edge : mesh.GetEdgeS()->Elements())
-    {
-        const Int32 p = edge / 4, k = edge % 4;
-        if (edge < 0 || p >= polygonCount || newPolygon[p] < 0)
-            continue;
-        const Int32 side =
-            shape[p] == kSameShape ? k : MatchingSide(merged[p], k, Reshaped(merged[p], shape[p]));
-        if (side >= 0)
-            rebuild.EdgeSelection()->Select(4 * newPolygon[p] + side);
-    }
+    ForEachSelected(*mesh.GetPolygonS(), polygonCount,
+                    [&](Int32 p)
+                    {
+                        if (newPolygon[p] >= 0)
+                            rebuild.PolygonSelection()->Select(newPolygon[p]);
+                    });
+    ForEachSelected(*mesh.GetEdgeS(), 4 * static_cast<Int64>(polygonCount),
+                    [&](Int32 edge)
+                    {
+                        const Int32 p = edge / 4, k = edge % 4;
+                        if (newPolygon[p] < 0)
+                            return;
+                        const Int32 side =
+                            shape[p] == kSameShape
+                                ? k
+                                : MatchingSide(merged[p], k, Reshaped(merged[p], shape[p]));
+                        if (side >= 0)
+                            rebuild.EdgeSelection()->Select(4 * newPolygon[p] + side);
+                    });
 }
 
 } // namespace
