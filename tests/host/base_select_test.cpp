@@ -87,6 +87,11 @@ TEST(BaseSelectTest, RunsCrossBlocksAndAskingOutOfTurnGivesTheSameRuns)
     ASSERT_TRUE(s.GetRange(2, INT_MAX, &a, &b));
     EXPECT_EQ(std::make_pair(a, b), std::make_pair(5001, 8200));
     EXPECT_FALSE(s.GetRange(-1, INT_MAX, &a, &b));
+    ASSERT_TRUE(s.GetRange(0, 4095, &a, &b)); // run 1 cut short
+    ASSERT_TRUE(s.GetRange(1, 4095, &a, &b));
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(4090, 4095));
+    ASSERT_TRUE(s.GetRange(2, INT_MAX, &a, &b)) << "another maximum starts again";
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(5001, 8200));
     for (Int32 e = 4088; e <= 8200; ++e)
         s.Deselect(e);
     EXPECT_EQ(Ranges(s), (std::vector<std::pair<Int32, Int32>>{{1 << 20, 1 << 20}}));

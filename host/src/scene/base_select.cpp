@@ -113,7 +113,8 @@ Bool BaseSelect::GetRange(Int32 range, Int32 maxElement, Int32* a, Int32* b) con
         return false;
     Int32 run = 0;
     Int64 from = 0;
-    if (cursorSerial_ == serial_ && cursorRange_ >= 0 && cursorRange_ < range)
+    if (cursorSerial_ == serial_ && cursorMax_ == maxElement && cursorRange_ >= 0 &&
+        cursorRange_ < range)
     {
         run = cursorRange_ + 1;
         from = cursorNext_;
@@ -131,6 +132,7 @@ Bool BaseSelect::GetRange(Int32 range, Int32 maxElement, Int32* a, Int32* b) con
             *b = static_cast<Int32>(last);
             cursorRange_ = run;
             cursorNext_ = from;
+            cursorMax_ = maxElement;
             cursorSerial_ = serial_;
             return true;
         }

@@ -22,7 +22,9 @@ class BaseSelect
     Int32 GetCount() const { return count_; }
     // The range-th run of consecutive selected elements (from 0, in rising order) as the
     // inclusive bounds a..b, cut at maxElement; false after the last run. Asking for the runs
-    // in turn (0, 1, 2, ...) without changing the selection in between walks it once.
+    // in turn (0, 1, 2, ...) with one maxElement and without changing the selection in between
+    // walks it once. The walk's place is kept in the selection, so one selection is read from
+    // one thread at a time.
     Bool GetRange(Int32 range, Int32 maxElement, Int32* a, Int32* b) const;
     // The states of elements 0 to count - 1, one byte each (1 selected, 0 not), in a block
     // from the host allocator that the caller frees (DeleteMem); null for a negative count or
@@ -48,10 +50,11 @@ class BaseSelect
 
     std::map<Int32, Block> blocks_; // by element >> kBlockBits; no block is empty
     Int32 count_ = 0;
-    // Where the last GetRange ended: run index and the element after it, valid while the
-    // selection is unchanged since (serial_).
+    // Where the last GetRange ended: run index and the element after it, valid for the same
+    // maxElement while the selection is unchanged since (serial_).
     mutable Int32 cursorRange_ = -1;
     mutable Int64 cursorNext_ = 0;
+    mutable Int32 cursorMax_ = 0;
     mutable UInt64 cursorSerial_ = 0;
     UInt64 serial_ = 1;
 };
