@@ -139,8 +139,11 @@ Bool SplineHelp::InitSplineWith(const SplineObject* spline, Int32 flags)
     return true;
 }
 
-const SplineHelp::Measured* SplineHelp::Find(Int32 segment) const
+const SplineHelp::Measured* SplineHelp::Find(Int32 segment, Bool realOffset, Bool smooth) const
 {
+    assert(!realOffset && !smooth);
+    (void)realOffset;
+    (void)smooth;
     if (!spline_ || segment < 0 || segment >= segmentCount_ || !segments_[segment].length)
         return nullptr;
     return &segments_[segment];
@@ -148,10 +151,7 @@ const SplineHelp::Measured* SplineHelp::Find(Int32 segment) const
 
 Vector SplineHelp::GetPosition(Float t, Int32 segment, Bool realOffset, Bool smooth) const
 {
-    assert(!realOffset && !smooth);
-    (void)realOffset;
-    (void)smooth;
-    const Measured* seg = Find(segment);
+    const Measured* seg = Find(segment, realOffset, smooth);
     if (!seg)
         return Vector();
     return matrix_ * spline_->GetSplinePoint(seg->length->UniformToNatural(t), segment);
@@ -159,10 +159,7 @@ Vector SplineHelp::GetPosition(Float t, Int32 segment, Bool realOffset, Bool smo
 
 Vector SplineHelp::GetSideNormal(Float t, Int32 segment, Bool realOffset, Bool smooth) const
 {
-    assert(!realOffset && !smooth);
-    (void)realOffset;
-    (void)smooth;
-    const Measured* seg = Find(segment);
+    const Measured* seg = Find(segment, realOffset, smooth);
     if (!seg)
         return Vector();
     const Float u = t > 0.0 ? std::min(t, 1.0) : 0.0;

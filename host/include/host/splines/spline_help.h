@@ -54,8 +54,8 @@ class SplineHelp
     SplineHelp() = default;
     struct Measured;
     void Clear();
-    // The measured segment, or null for none.
-    const Measured* Find(Int32 segment) const;
+    // The measured segment of a query, or null for none.
+    const Measured* Find(Int32 segment, Bool realOffset, Bool smooth) const;
 
     const SplineObject* spline_ = nullptr;
     Matrix matrix_;
