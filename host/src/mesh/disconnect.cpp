@@ -1,10 +1,9 @@
 #include "host/mesh/disconnect.h"
 
 #include "mesh_blocks.h"
+#include "mesh_growth.h"
 #include "polygon_corners.h"
 #include "selection_walk.h"
-
-#include <limits>
 
 namespace
 {
@@ -48,11 +47,9 @@ Bool RunDisconnectCommand(ModelingCommandData& data)
     for (Int32 i = 0; i < pointCount; ++i)
         copy.data[i] =
             use.data[i] == (kUsedBySelected | kUsedByOther) ? static_cast<Int32>(next++) : i;
-    if (next > std::numeric_limits<Int32>::max())
-        return false;
     if (next == pointCount)
         return true;
-    if (!mesh.ResizeObject(static_cast<Int32>(next), polygonCount))
+    if (!GrowMesh(mesh, next, polygonCount))
         return false;
 
     // Step 3: the copies in place, taken by the selected polygons.

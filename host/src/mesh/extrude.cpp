@@ -4,11 +4,11 @@
 #include "host/mesh/neighbor.h"
 
 #include "mesh_blocks.h"
+#include "mesh_growth.h"
 #include "polygon_corners.h"
 #include "selection_walk.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -159,12 +159,7 @@ Bool RunExtrudeCommand(ModelingCommandData& data)
         return true;
     if (!Find(mesh, region))
         return false;
-    const Int64 newPoints = pointCount + region.basePoints;
-    const Int64 newPolygons = polygonCount + region.walls;
-    constexpr Int64 kMost = std::numeric_limits<Int32>::max();
-    if (newPoints > kMost || newPolygons > kMost)
-        return false;
-    if (!mesh.ResizeObject(static_cast<Int32>(newPoints), static_cast<Int32>(newPolygons)))
+    if (!GrowMesh(mesh, pointCount + region.basePoints, polygonCount + region.walls))
         return false;
     Build(mesh, region, pointCount, polygonCount, offset);
     return true;

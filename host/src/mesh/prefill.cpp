@@ -3,9 +3,8 @@
 #include "host/mesh/neighbor.h"
 
 #include "mesh_blocks.h"
+#include "mesh_growth.h"
 #include "polygon_corners.h"
-
-#include <limits>
 
 namespace
 {
@@ -180,12 +179,7 @@ Bool RunPrefillCommand(ModelingCommandData& data)
     FindLoops(polygons, 4 * static_cast<Int64>(polygonCount), mostSides, open, loops);
     if (loops.count == 0)
         return true;
-    const Int64 newPoints = pointCount + loops.count;
-    const Int64 newPolygons = polygonCount + loops.sideCount;
-    constexpr Int64 kMost = std::numeric_limits<Int32>::max();
-    if (newPoints > kMost || newPolygons > kMost)
-        return false;
-    if (!mesh.ResizeObject(static_cast<Int32>(newPoints), static_cast<Int32>(newPolygons)))
+    if (!GrowMesh(mesh, pointCount + loops.count, polygonCount + loops.sideCount))
         return false;
     Fill(mesh, loops, pointCount, polygonCount);
     return true;
