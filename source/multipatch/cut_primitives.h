@@ -43,9 +43,9 @@ Bool FindCrossedBorderSide(const Vector* points, const CPolygon* polygons, Int32
 
 // As FindCrossedBorderSide, over the polygons first ... first + count - 1 and only their side
 // number side (3 is d->a also for a triangle), without the open-border test. Writes the
-// crossing point, the polygon and the UVW: U and V interpolated along the side (0 for a side
-// number outside 0 to 3), W the crossing's parameter along the side; with a null uvwTag uvw is
-// not written. False with the outputs untouched when no side is crossed.
+// crossing point, the polygon and the UVW: U and V interpolated along the side, W the
+// crossing's parameter along the side; with a null uvwTag uvw is not written. False with the
+// outputs untouched when no side is crossed (always for a side number outside 0 to 3).
 Bool IntersectSegmentPolygonSides(const Vector* points, const CPolygon* polygons, Int32 first,
                                   Int32 count, Int32 side, const Vector& segmentStart,
                                   const Vector& segmentEnd, const Matrix& m, ConstUVWHandle uvwTag,
