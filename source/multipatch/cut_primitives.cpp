@@ -47,38 +47,6 @@ const Vector& CornerUVW(const UVWStruct& s, Int32 k)
     }
 }
 
-// Side k of p projected by m crossed by the segment from start with direction e (both already
-// mapped): 0 < s <= 1 along the segment and 0 <= t <= 1 along the side. e may be written (the
-// line routine's guard for a side without extent in x).
-Bool CrossesSide(const Vector* points, const CPolygon& p, Int32 k, const Vector& start, Vector& e,
-                 const Matrix& m, Float& t)
-{
-    const Vector from = m * points[Corner(p, k)];
-    const Vector along = m * points[Corner(p, k + 1)] - from;
-    Float s = 0.0;
-    Float u = 0.0;
-    IntersectLinesInPlane(start, e, from, along, 0, s, u);
-    if (!(s > 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0))
-        return false;
-    t = u;
-    return true;
-}
-
-// The point and UVW at parameter t along side k of polygon i.
-void SidePoint(const Vector* points, const CPolygon* polygons, Int32 i, Int32 k, Float t,
-               ConstUVWHandle uvwTag, Vector& point, Vector& uvw)
-{
-    const Vector& p = points[Corner(polygons[i], k)];
-    const Vector& q = points[Corner(polygons[i], k + 1)];
-    point = p + (q - p) * t;
-    if (!uvwTag)
-        return;
-    UVWStruct s;
-    UVWTag::Get(uvwTag, i, s);
-    const Vector& a = CornerUVW(s, k);
-    uvw = a + (CornerUVW(s, k + 1) - a) * t;
-}
-
 // The source's UVW for corner, when corner is one of the source's corners: a, else b, else c,
 // and then d wins where it matches too.
 void TakeSourceUVW(const CPolygon& source, const UVWStruct& s, Int32 corner, Vector& uvw)
@@ -112,6 +80,34 @@ Bool HitsTriangle(const Vector& origin, const Vector& direction, const Vector& a
 }
 
 } // namespace
+
+Bool CrossesPolygonSide(const Vector* points, const CPolygon& p, Int32 k, const Vector& start,
+                        Vector& e, const Matrix& m, Float& t)
+{
+    const Vector from = m * points[Corner(p, k)];
+    const Vector along = m * points[Corner(p, k + 1)] - from;
+    Float s = 0.0;
+    Float u = 0.0;
+    IntersectLinesInPlane(start, e, from, along, 0, s, u);
+    if (!(s > 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0))
+        return false;
+    t = u;
+    return true;
+}
+
+void PointOnPolygonSide(const Vector* points, const CPolygon* polygons, Int32 i, Int32 k, Float t,
+                        ConstUVWHandle uvwTag, Vector& point, Vector& uvw)
+{
+    const Vector& p = points[Corner(polygons[i], k)];
+    const Vector& q = points[Corner(polygons[i], k + 1)];
+    point = p + (q - p) * t;
+    if (!uvwTag)
+        return;
+    UVWStruct s;
+    UVWTag::Get(uvwTag, i, s);
+    const Vector& a = CornerUVW(s, k);
+    uvw = a + (CornerUVW(s, k + 1) - a) * t;
+}
 
 Int32 FindPolygonEdge(const CPolygon* polygons, Int32 count, Int32 from, Int32 to)
 {
@@ -187,9 +183,9 @@ Bool FindCrossedBorderSide(const Vector* points, const CPolygon* polygons, Int32
             if (FindPolygonEdge(polygons, count, Corner(p, k + 1), Corner(p, k)) >= 0)
                 continue;
             Float t = 0.0;
-            if (!CrossesSide(points, p, k, start, e, m, t))
+            if (!CrossesPolygonSide(points, p, k, start, e, m, t))
                 continue;
-            SidePoint(points, polygons, i, k, t, uvwTag, point, uvw);
+            PointOnPolygonSide(points, polygons, i, k, t, uvwTag, point, uvw);
             edge = 4 * i + k;
             return true;
         }
@@ -212,10 +208,10 @@ Bool IntersectSegmentPolygonSides(const Vector* points, const CPolygon* polygons
         if (IsEmptySlot(p))
             continue;
         Float t = 0.0;
-        if (!CrossesSide(points, p, side, start, e, m, t))
+        if (!CrossesPolygonSide(points, p, side, start, e, m, t))
             continue;
         Vector found;
-        SidePoint(points, polygons, i, side, t, uvwTag, point, found);
+        PointOnPolygonSide(points, polygons, i, side, t, uvwTag, point, found);
         if (uvwTag)
             uvw = Vector(found.x, found.y, t);
         polygon = i;

@@ -73,6 +73,19 @@ Int32 SetTriangleWithUVW(CPolygon* polygons, Int32 source, Int32 index, Int32 p0
 // The caller never touches the old array again.
 CutSplitRecord* GrowSplitRecords(CutSplitRecord* records, Int32 count);
 
+// The step both segment searches take per side, for indexes that must answer as they do:
+// whether side k of polygon p, mapped by m, is crossed by the segment from start along e (both
+// already mapped), writing the parameter t along the side. The line routine may set e.x to
+// 0.0001 when e.x is below that and the side has no extent in x; the scans carry that change
+// on to the later sides.
+Bool CrossesPolygonSide(const Vector* points, const CPolygon& p, Int32 k, const Vector& start,
+                        Vector& e, const Matrix& m, Float& t);
+
+// The point at parameter t along side k of polygon i and, with uvwTag, the UVW there
+// (interpolated between the side's corner UVWs), as the segment searches write them.
+void PointOnPolygonSide(const Vector* points, const CPolygon* polygons, Int32 i, Int32 k, Float t,
+                        ConstUVWHandle uvwTag, Vector& point, Vector& uvw);
+
 // For each of count polygons whose flag lacks CUT_FLAG_INSIDE: for each side whose neighbour
 // (from neighbor, built on the same polygons) carries CUT_FLAG_INSIDE, adds
 // CUT_FLAG_OUTSIDE_BORDER and CutFlagSideFacesInside(side). Inside polygons are not changed.

@@ -1,0 +1,296 @@
+// The cut's polygon index against the scans it stands in for: the same answers, bit for bit, on
+// random meshes with stacked layers, triangles, empty slots, walls and exact grid alignments.
+#include "multipatch/cut_polygon_index.h"
+
+#include "multipatch/cut_primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+struct RandomMesh
+{
+    std::vector<Vector> points;
+    std::vector<CPolygon> polygons;
+    std::vector<UVWStruct> uvws;
+    Int32 Count() const { return static_cast<Int32>(polygons.size()); }
+};
+
+// A grid of columns x rows cells at height z (jittered when jitter > 0), some cells split into
+// triangles, some flipped, some emptied; layered meshes stack several of these, and walls join
+// a layer's border to the layer above (sides that project to points along z).
+RandomMesh MakeMesh(std::mt19937& random, Int32 layers, Bool jitter, Bool walls)
+{
+    std::uniform_real_distribution<Float> unit(0.0, 1.0);
+    RandomMesh mesh;
+    const Int32 columns = 3 + random() % 8;
+    const Int32 rows = 3 + random() % 8;
+    const Int32 width = columns + 1;
+    const Int32 perLayer = width * (rows + 1);
+    for (Int32 layer = 0; layer < layers; ++layer)
+    {
+        const Int32 base = layer * perLayer;
+        for (Int32 y = 0; y <= rows; ++y)
+            for (Int32 x = 0; x < width; ++x)
+            {
+                Vector p(x, y, layer * 2.0);
+                if (jitter)
+                    p = p + Vector(0.3 * (unit(random) - 0.5), 0.3 * (unit(random) - 0.5),
+                                   unit(random));
+                mesh.points.push_back(p);
+            }
+        for (Int32 y = 0; y < rows; ++y)
+            for (Int32 x = 0; x < columns; ++x)
+            {
+                const Int32 p = base + y * width + x;
+                CPolygon q(p, p + 1, p + 1 + width, p + width);
+                const Int32 roll = random() % 10;
+                if (roll == 0)
+                    q = CPolygon(0, 0, 0, 0);
+                else if (roll == 1)
+                    q = CPolygon(q.d, q.c, q.b, q.a); // flipped: same-direction shared sides
+                else if (roll == 2)
+                {
+                    mesh.polygons.emplace_back(q.a, q.b, q.c);
+                    q = CPolygon(q.a, q.c, q.d);
+                }
+                mesh.polygons.push_back(q);
+            }
+        if (walls && layer > 0)
+            for (Int32 x = 0; x < columns; ++x)
+                mesh.polygons.emplace_back(base - perLayer + x, base - perLayer + x + 1,
+                                           base + x + 1, base + x);
+    }
+    for (Int32 i = 0; i < mesh.Count(); ++i)
+        mesh.uvws.emplace_back(
+            Vector(unit(random), unit(random), 0), Vector(unit(random), unit(random), 0),
+            Vector(unit(random), unit(random), 0), Vector(unit(random), unit(random), 0));
+    return mesh;
+}
+
+Vector RandomPoint(std::mt19937& random, const RandomMesh& mesh, Bool onGrid)
+{
+    std::uniform_real_distribution<Float> spread(-2.0, 13.0);
+    if (onGrid)
+    {
+        // A mesh point or the middle of a grid side, so that segments run along sides and
+        // through corners exactly.
+        const Vector& p = mesh.points[random() % mesh.points.size()];
+        return random() % 2 ? p : p + Vector(0.5, 0, 0);
+    }
+    return Vector(spread(random), spread(random), spread(random));
+}
+
+Matrix RandomFrame(std::mt19937& random)
+{
+    switch (random() % 3)
+    {
+    case 0:
+        return Matrix(); // along z, axis-aligned
+    case 1:
+        return Matrix(Vector(), Vector(1, 0, 0), Vector(0, 0, 1), Vector(0, -1, 0));
+    default:
+    {
+        std::uniform_real_distribution<Float> angle(0.0, 6.28);
+        const Float a = angle(random);
+        const Float b = 0.3 * angle(random);
+        const Vector v1(std::cos(a), std::sin(a), 0);
+        const Vector v3 =
+            Vector(-std::sin(a) * std::sin(b), std::cos(a) * std::sin(b), std::cos(b));
+        return Matrix(Vector(0.5, -0.25, 1), v1, Cross(v3, v1), v3);
+    }
+    }
+}
+
+void ExpectSameBits(const Vector& a, const Vector& b, const std::string& what)
+{
+    EXPECT_TRUE((a.x == b.x || (std::isnan(a.x) && std::isnan(b.x))) &&
+                (a.y == b.y || (std::isnan(a.y) && std::isnan(b.y))) &&
+                (a.z == b.z || (std::isnan(a.z) && std::isnan(b.z))))
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+        << ", " << b.z << ")";
+}
+
+void CompareOn(const RandomMesh& mesh, const Matrix& frame, std::mt19937& random,
+               const std::string& what)
+{
+    CutPolygonIndex index;
+    ASSERT_TRUE(index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(), frame.v3, frame))
+        << what;
+    // Directed sides: every side both ways, and some pairs that are no side.
+    for (const CPolygon& p : mesh.polygons)
+    {
+        const Int32 corners[5] = {p.a, p.b, p.c, p.d, p.a};
+        for (Int32 k = 0; k < 4; ++k)
+            for (const Bool reverse : {false, true})
+            {
+                const Int32 from = corners[reverse ? k + 1 : k];
+                const Int32 to = corners[reverse ? k : k + 1];
+                ASSERT_EQ(index.FindPolygonEdge(from, to),
+                          FindPolygonEdge(mesh.polygons.data(), mesh.Count(), from, to))
+                    << what << " " << from << "->" << to;
+            }
+    }
+    for (Int32 k = 0; k < 50; ++k)
+    {
+        const Int32 from = random() % mesh.points.size();
+        const Int32 to = random() % mesh.points.size();
+        ASSERT_EQ(index.FindPolygonEdge(from, to),
+                  FindPolygonEdge(mesh.polygons.data(), mesh.Count(), from, to));
+    }
+    // Casts along the frame's v3.
+    for (Int32 k = 0; k < 300; ++k)
+    {
+        const Vector origin = RandomPoint(random, mesh, k % 3 == 0);
+        const Vector seed(-3, -3, -3);
+        Vector hitA = seed, hitB = seed, uvwA = seed, uvwB = seed;
+        Int32 polygonA = -9, polygonB = -9;
+        const Bool a = RayCastPolygons(mesh.points.data(), mesh.polygons.data(), 0, mesh.Count(),
+                                       origin, frame.v3, mesh.uvws.data(), hitA, polygonA, uvwA);
+        const Bool b = index.RayCastPolygons(origin, mesh.uvws.data(), hitB, polygonB, uvwB);
+        ASSERT_EQ(a, b) << what << " cast " << k;
+        ASSERT_EQ(polygonA, polygonB) << what << " cast " << k;
+        ExpectSameBits(hitA, hitB, what + " cast hit");
+        ExpectSameBits(uvwA, uvwB, what + " cast uvw");
+    }
+    // Border crossings mapped by the frame.
+    for (Int32 k = 0; k < 300; ++k)
+    {
+        const Bool onGrid = k % 2 == 0;
+        const Vector start = RandomPoint(random, mesh, onGrid);
+        Vector end = RandomPoint(random, mesh, onGrid);
+        if (k % 5 == 0)
+            end.x = start.x; // no extent in x: the line routine's guard on the segment
+        const Vector seed(-3, -3, -3);
+        Vector pointA = seed, pointB = seed, uvwA = seed, uvwB = seed;
+        Int32 edgeA = -9, edgeB = -9;
+        const Bool a =
+            FindCrossedBorderSide(mesh.points.data(), mesh.polygons.data(), mesh.Count(), start,
+                                  end, frame, mesh.uvws.data(), pointA, edgeA, uvwA);
+        const Bool b =
+            index.FindCrossedBorderSide(start, end, mesh.uvws.data(), pointB, edgeB, uvwB);
+        ASSERT_EQ(a, b) << what << " segment " << k;
+        ASSERT_EQ(edgeA, edgeB) << what << " segment " << k;
+        ExpectSameBits(pointA, pointB, what + " crossing");
+        ExpectSameBits(uvwA, uvwB, what + " crossing uvw");
+    }
+}
+
+} // namespace
+
+TEST(CutPolygonIndex, AnswersAsTheScansOnRandomMeshes)
+{
+    std::mt19937 random(2024);
+    for (Int32 round = 0; round < 60; ++round)
+    {
+        const Int32 layers = 1 + round % 3;
+        const Bool jitter = round % 2 == 1;
+        const Bool walls = round % 4 >= 2;
+        const RandomMesh mesh = MakeMesh(random, layers, jitter, walls);
+        CompareOn(mesh, RandomFrame(random), random,
+                  "round " + std::to_string(round) + (jitter ? " jittered" : " exact"));
+    }
+}
+
+TEST(CutPolygonIndex, NonFiniteCoordinatesAnswerAsTheScans)
+{
+    std::mt19937 random(5);
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    const Float inf = std::numeric_limits<Float>::infinity();
+    for (const Float bad : {nan, inf})
+    {
+        RandomMesh mesh = MakeMesh(random, 2, true, true);
+        mesh.points[3].x = bad;
+        mesh.points[7].z = -bad;
+        CompareOn(mesh, RandomFrame(random), random, "non-finite points");
+        CutPolygonIndex index;
+        ASSERT_TRUE(index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(),
+                               Vector(0, 0, 1), Matrix()));
+        Vector hit, uvw;
+        Int32 polygon = -1;
+        EXPECT_EQ(index.RayCastPolygons(Vector(bad, 1, 1), nullptr, hit, polygon, uvw),
+                  RayCastPolygons(mesh.points.data(), mesh.polygons.data(), 0, mesh.Count(),
+                                  Vector(bad, 1, 1), Vector(0, 0, 1), nullptr, hit, polygon, uvw));
+        Int32 edgeA = -1, edgeB = -1;
+        Vector pointA, pointB;
+        const Bool a = FindCrossedBorderSide(mesh.points.data(), mesh.polygons.data(), mesh.Count(),
+                                             Vector(bad, 0, 0), Vector(3, 3, 0), Matrix(), nullptr,
+                                             pointA, edgeA, uvw);
+        EXPECT_EQ(index.FindCrossedBorderSide(Vector(bad, 0, 0), Vector(3, 3, 0), nullptr, pointB,
+                                              edgeB, uvw),
+                  a);
+        EXPECT_EQ(edgeA, edgeB);
+    }
+}
+
+TEST(CutPolygonIndex, EmptyMeshesAndFailedAllocations)
+{
+    CutPolygonIndex index;
+    ASSERT_TRUE(index.Init(nullptr, nullptr, 0, Vector(0, 0, 1), Matrix()));
+    Vector hit, uvw;
+    Int32 found = -1;
+    EXPECT_FALSE(index.RayCastPolygons(Vector(), nullptr, hit, found, uvw));
+    EXPECT_FALSE(index.FindCrossedBorderSide(Vector(), Vector(1, 1, 0), nullptr, hit, found, uvw));
+    EXPECT_EQ(index.FindPolygonEdge(0, 1), -1);
+    EXPECT_FALSE(index.Init(nullptr, nullptr, -1, Vector(0, 0, 1), Matrix()));
+
+    std::mt19937 random(9);
+    const RandomMesh mesh = MakeMesh(random, 1, false, false);
+    for (Int64 failAt = 1;; ++failAt)
+    {
+        const Int64 before = HostLiveBlocks();
+        HostFailAllocationAt(failAt);
+        CutPolygonIndex failing;
+        const Bool built = failing.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(),
+                                        Vector(0, 0, 1), Matrix());
+        HostFailAllocationAt(0);
+        if (built)
+            break;
+        EXPECT_EQ(HostLiveBlocks(), before) << failAt;
+        EXPECT_FALSE(failing.RayCastPolygons(Vector(1, 1, 1), nullptr, hit, found, uvw));
+        ASSERT_LT(failAt, 40);
+    }
+}
+
+TEST(CutPolygonIndex, ParallelSidesTheLineRoutineStillCrosses)
+{
+    // Exactly parallel lines make the line routine divide by 0.0001 instead of 0, so the scan
+    // takes a steep side (x extent 2^-13) as crossed by a parallel segment 13/32 above it. The
+    // triangles are spread so that such pairs fall into different cells of the index.
+    const Vector along(1.0 / 8192, 1.0 / 64, 0);
+    RandomMesh mesh;
+    for (Int32 i = 0; i < 100; ++i)
+    {
+        const Vector p(2 * i, (i * 37 % 100) * 0.0625, 0);
+        mesh.points.push_back(p);
+        mesh.points.push_back(p + along);
+        mesh.points.push_back(p + Vector(0.25, 0, 0));
+        mesh.polygons.emplace_back(3 * i, 3 * i + 1, 3 * i + 2);
+        mesh.uvws.emplace_back();
+    }
+    CutPolygonIndex index;
+    ASSERT_TRUE(index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(), Vector(0, 0, 1),
+                           Matrix()));
+    Int32 crossed = 0;
+    for (Int32 i = 0; i < 100; ++i)
+    {
+        const Vector start = mesh.points[3 * i] + Vector(0, 13.0 / 32, 0);
+        Vector pointA, pointB, uvwA, uvwB;
+        Int32 edgeA = -1, edgeB = -1;
+        const Bool a =
+            FindCrossedBorderSide(mesh.points.data(), mesh.polygons.data(), mesh.Count(), start,
+                                  start + along, Matrix(), nullptr, pointA, edgeA, uvwA);
+        EXPECT_EQ(index.FindCrossedBorderSide(start, start + along, nullptr, pointB, edgeB, uvwB),
+                  a)
+            << i;
+        EXPECT_EQ(edgeA, edgeB) << i;
+        crossed += a;
+    }
+    EXPECT_GT(crossed, 50);
+}
