@@ -1,6 +1,7 @@
 #include "multipatch/region_selection.h"
 
 #include "corvella/intersections.h"
+#include "multipatch/cut_polygon_index.h"
 #include "multipatch/cut_primitives.h"
 #include "multipatch/cut_split_record.h"
 
@@ -19,6 +20,7 @@ struct MeshArrays
     const CPolygon* polygons;
     Int32 pointCount;
     Int32 polygonCount;
+    const CutPolygonIndex* index; // the polygons seen along the projection direction
 };
 
 // The line through p along direction against the plane of polygon q (its corner a, spanned by
@@ -43,12 +45,11 @@ Vector SideOnPolygon(const MeshArrays& mesh, Int32 q, const CutSample& sample,
     return sample.side - sample.position;
 }
 
-Bool CastLine(const MeshArrays& mesh, const Vector& origin, const Vector& direction, Vector& hit,
-              Int32& polygon)
+// RayCastPolygons over all polygons along the projection direction.
+Bool CastLine(const MeshArrays& mesh, const Vector& origin, Vector& hit, Int32& polygon)
 {
     Vector unused;
-    return RayCastPolygons(mesh.points, mesh.polygons, 0, mesh.polygonCount, origin, direction,
-                           nullptr, hit, polygon, unused);
+    return mesh.index->RayCastPolygons(origin, nullptr, hit, polygon, unused);
 }
 
 // Casts every sample; answers whether any reached the mesh. Hit polygons are inside.
@@ -61,7 +62,7 @@ Bool ProjectSamples(const MeshArrays& mesh, CutSample* samples, Int32 m, const V
         CutSample& s = samples[j];
         Vector hit;
         Int32 q = -1;
-        if (!CastLine(mesh, s.position, direction, hit, q))
+        if (!CastLine(mesh, s.position, hit, q))
         {
             s.hit = Vector();
             s.polygon = -1;
@@ -87,7 +88,7 @@ void PlaceMissedSample(const MeshArrays& mesh, CutSample& sample, const CutSampl
         const Vector start = reference.position + d * f;
         Vector hit;
         Int32 q = -1;
-        if (!CastLine(mesh, start, direction, hit, q))
+        if (!CastLine(mesh, start, hit, q))
             continue;
         if (OntoPolygonPlane(mesh, q, sample.position, direction, sample.hit))
         {
@@ -189,8 +190,13 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
 {
     if (m < 1)
         return 0;
-    const MeshArrays arrays{mesh->GetPointR(), mesh->GetPolygonR(), mesh->GetPointCount(),
-                            mesh->GetPolygonCount()};
+    const Vector* points = mesh->GetPointR();
+    const CPolygon* polygons = mesh->GetPolygonR();
+    const Int32 polygonCount = mesh->GetPolygonCount();
+    CutPolygonIndex index;
+    if (!index.Init(points, polygons, polygonCount, frame.v3, frame))
+        return -1;
+    const MeshArrays arrays{points, polygons, mesh->GetPointCount(), polygonCount, &index};
     UChar* flags = NewMemClear<UChar>(arrays.polygonCount);
     if (!flags)
         return -1;
