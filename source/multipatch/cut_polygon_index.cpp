@@ -3,18 +3,21 @@
 #include "multipatch/cut_primitives.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
 namespace
 {
 
-constexpr Float kRounding = 1e-8;      // relative reach of rounding in the scans' tests
-constexpr Float kIllConditioned = 1e6; // a triangle amplifying rounding more is always tried
-constexpr Float kParallelReach = 1.0;  // how far across a segment its parallel substitutes reach
+constexpr Float kRounding = 1e-8; // relative reach of rounding in the scans' tests
+// A triangle whose line test amplifies rounding more (squared) is tried on every search.
+constexpr Float kIllConditionedSquared = 1e12;
+constexpr Float kParallelReach = 1.0;           // how far across a segment its substitutes reach
 constexpr Float kDeterminantTolerance = 0.0001; // the triangle test's own
 constexpr Float kUsableDirection = 0.0001;      // the line routine's own
 constexpr Int32 kMostCellsPerItem = 64;
+constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
 Bool IsEmptySlot(const CPolygon& p)
 {
@@ -36,22 +39,9 @@ Int32 Corner(const CPolygon& p, Int32 k)
     }
 }
 
-Int32 CornerCount(const CPolygon& p)
+Bool HasSide(const CPolygon& p, Int32 k)
 {
-    return p.c == p.d ? 3 : 4;
-}
-
-UInt64 EdgeKey(Int32 from, Int32 to)
-{
-    return (static_cast<UInt64>(static_cast<UInt32>(from)) << 32 | static_cast<UInt32>(to)) + 1;
-}
-
-UInt64 Spread(UInt64 key)
-{
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return key;
+    return k != 2 || p.c != p.d;
 }
 
 Bool IsFiniteBox(Float minX, Float minY, Float maxX, Float maxY)
@@ -59,24 +49,26 @@ Bool IsFiniteBox(Float minX, Float minY, Float maxX, Float maxY)
     return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
 }
 
-// How much one triangle of the two-sided line test amplifies rounding: the hit's error in the
-// plane is about eps times this times the coordinates' size. 0 for a triangle the test never
-// hits (the same determinant as the test's).
-Float Amplification(const Vector& d, const Vector& v0, const Vector& v1, const Vector& v2)
+// Whether one triangle's line test keeps rounding small enough for the grid's margins: the
+// hit's error in the plane is about eps times sqrt(this) times the coordinates' size. A triangle
+// the test never hits (the test's own determinant) passes.
+Bool IsWellConditioned(const Vector& d, const Vector& v0, const Vector& v1, const Vector& v2)
 {
     const Vector e1 = v1 - v0;
     const Vector e2 = v2 - v0;
     const Float det = Dot(Cross(d, e2), e1);
     if (det > -kDeterminantTolerance && det < kDeterminantTolerance)
-        return 0.0;
-    return d.GetLength() * e2.GetLength() * (e1.GetLength() + e2.GetLength()) / std::fabs(det);
+        return true;
+    const Float reach = 2.0 * d.GetSquaredLength() * e2.GetSquaredLength() *
+                        (e1.GetSquaredLength() + e2.GetSquaredLength());
+    return reach <= kIllConditionedSquared * det * det;
 }
 
 } // namespace
 
 CutPolygonIndex::~CutPolygonIndex()
 {
-    Clear();
+    Init(nullptr, nullptr, 0);
 }
 
 void CutPolygonIndex::ClearGrid(Grid& grid)
@@ -84,66 +76,87 @@ void CutPolygonIndex::ClearGrid(Grid& grid)
     DeleteMem(grid.cellStart);
     DeleteMem(grid.items);
     DeleteMem(grid.always);
+    DeleteMem(grid.all);
+    DeleteMem(grid.scratch);
     grid = Grid();
 }
 
-void CutPolygonIndex::Clear()
+void CutPolygonIndex::ClearEdges()
 {
-    DeleteMem(edgeKeys_);
-    DeleteMem(edgeValues_);
-    edgeMask_ = 0;
+    DeleteMem(sideStart_);
+    DeleteMem(sideTo_);
+    DeleteMem(sideEdge_);
+    DeleteMem(strayFrom_);
+    DeleteMem(strayTo_);
+    DeleteMem(strayEdge_);
+    strayCount_ = 0;
+    pointLimit_ = 0;
+    edgesBuilt_ = false;
+}
+
+void CutPolygonIndex::Init(const Vector* points, const CPolygon* polygons, Int32 count)
+{
+    assert(count >= 0);
+    ClearEdges();
     ClearGrid(castGrid_);
     ClearGrid(borderGrid_);
-    DeleteMem(polygonIds_);
-    DeleteMem(borderEdges_);
-    DeleteMem(scratch_);
-    polygonIdCount_ = 0;
-    borderEdgeCount_ = 0;
-    scratchSize_ = 0;
     firstSteepEdge_ = -1;
-    count_ = 0;
-}
-
-Bool CutPolygonIndex::Init(const Vector* points, const CPolygon* polygons, Int32 count,
-                           const Vector& direction, const Matrix& m)
-{
-    Clear();
-    if (count < 0)
-        return false;
     points_ = points;
     polygons_ = polygons;
-    count_ = count;
-    direction_ = direction;
-    m_ = m;
-    const Vector unit = direction.GetNormalized();
-    const Vector helper = std::fabs(unit.x) < 0.6 ? Vector(1, 0, 0) : Vector(0, 1, 0);
-    across1_ = Cross(unit, helper).GetNormalized();
-    across2_ = Cross(unit, across1_);
-    if (BuildEdgeMap() && BuildCastGrid() && BuildBorderGrid())
-    {
-        const Int64 castItems = castGrid_.cellStart[castGrid_.columns * castGrid_.rows];
-        const Int64 borderItems = borderGrid_.cellStart[borderGrid_.columns * borderGrid_.rows];
-        scratchSize_ = std::max(
-            {castItems + castGrid_.alwaysCount, borderItems + borderGrid_.alwaysCount,
-             static_cast<Int64>(polygonIdCount_), static_cast<Int64>(borderEdgeCount_), Int64(1)});
-        scratch_ = NewMem<Int32>(scratchSize_);
-        if (scratch_)
-            return true;
-    }
-    Clear();
-    return false;
+    count_ = std::max(count, 0);
 }
 
-Bool CutPolygonIndex::BuildEdgeMap()
+Bool CutPolygonIndex::IndexEdges()
 {
-    UInt64 capacity = 16;
-    while (capacity < 8 * static_cast<UInt64>(count_))
-        capacity *= 2;
-    edgeKeys_ = NewMemClear<UInt64>(static_cast<Int64>(capacity));
-    edgeValues_ = NewMem<Int32>(static_cast<Int64>(capacity));
-    if (!edgeKeys_ || !edgeValues_)
+    if (edgesBuilt_)
+        return true;
+    Int32 most = -1;
+    Int64 sides = 0;
+    for (Int32 i = 0; i < count_; ++i)
+    {
+        const CPolygon& p = polygons_[i];
+        if (IsEmptySlot(p))
+            continue;
+        most = std::max({most, p.a, p.b, p.c, p.d});
+        sides += 4;
+    }
+    pointLimit_ = most + 1;
+    sideStart_ = NewMemClear<Int32>(static_cast<Int64>(pointLimit_) + 1);
+    sideTo_ = NewMem<Int32>(std::max<Int64>(sides, 1));
+    sideEdge_ = NewMem<Int32>(std::max<Int64>(sides, 1));
+    Int32* fill = NewMem<Int32>(std::max(pointLimit_, 1));
+    Int64 stray = 0;
+    if (sideStart_)
+        for (Int32 i = 0; i < count_; ++i)
+        {
+            const CPolygon& p = polygons_[i];
+            if (IsEmptySlot(p))
+                continue;
+            for (Int32 k = 0; k < 4; ++k)
+                if (HasSide(p, k))
+                {
+                    const Int32 from = Corner(p, k);
+                    if (from < 0)
+                        ++stray;
+                    else
+                        ++sideStart_[from + 1];
+                }
+        }
+    strayFrom_ = NewMem<Int32>(std::max<Int64>(stray, 1));
+    strayTo_ = NewMem<Int32>(std::max<Int64>(stray, 1));
+    strayEdge_ = NewMem<Int32>(std::max<Int64>(stray, 1));
+    if (!sideStart_ || !sideTo_ || !sideEdge_ || !fill || !strayFrom_ || !strayTo_ || !strayEdge_)
+    {
+        DeleteMem(fill);
+        ClearEdges();
+        RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
         return false;
-    edgeMask_ = capacity - 1;
+    }
+    for (Int32 q = 0; q < pointLimit_; ++q)
+    {
+        sideStart_[q + 1] += sideStart_[q];
+        fill[q] = sideStart_[q];
+    }
     for (Int32 i = 0; i < count_; ++i)
     {
         const CPolygon& p = polygons_[i];
@@ -151,42 +164,68 @@ Bool CutPolygonIndex::BuildEdgeMap()
             continue;
         for (Int32 k = 0; k < 4; ++k)
         {
-            if (k == 2 && p.c == p.d)
+            if (!HasSide(p, k))
                 continue;
-            const UInt64 key = EdgeKey(Corner(p, k), Corner(p, k + 1));
-            UInt64 slot = Spread(key) & edgeMask_;
-            while (edgeKeys_[slot] != 0 && edgeKeys_[slot] != key)
-                slot = (slot + 1) & edgeMask_;
-            if (edgeKeys_[slot] != 0)
-                continue; // the lower edge keeps the slot, as the scan finds it first
-            edgeKeys_[slot] = key;
-            edgeValues_[slot] = 4 * i + k;
+            const Int32 from = Corner(p, k);
+            if (from < 0)
+            {
+                strayFrom_[strayCount_] = from;
+                strayTo_[strayCount_] = Corner(p, k + 1);
+                strayEdge_[strayCount_++] = 4 * i + k;
+                continue;
+            }
+            const Int32 at = fill[from]++;
+            sideTo_[at] = Corner(p, k + 1);
+            sideEdge_[at] = 4 * i + k;
         }
     }
+    DeleteMem(fill);
+    edgesBuilt_ = true;
     return true;
 }
 
 Int32 CutPolygonIndex::FindPolygonEdge(Int32 from, Int32 to) const
 {
-    if (!edgeKeys_)
+    assert(edgesBuilt_);
+    if (from < 0)
+    {
+        for (Int32 k = 0; k < strayCount_; ++k)
+            if (strayFrom_[k] == from && strayTo_[k] == to)
+                return strayEdge_[k];
         return -1;
-    const UInt64 key = EdgeKey(from, to);
-    for (UInt64 slot = Spread(key) & edgeMask_; edgeKeys_[slot] != 0; slot = (slot + 1) & edgeMask_)
-        if (edgeKeys_[slot] == key)
-            return edgeValues_[slot];
+    }
+    if (from >= pointLimit_)
+        return -1;
+    for (Int32 k = sideStart_[from]; k < sideStart_[from + 1]; ++k)
+        if (sideTo_[k] == to)
+            return sideEdge_[k];
     return -1;
 }
 
-Bool CutPolygonIndex::FillGrid(Grid& grid, const Box* boxes, const Int32* ids, Int32 count)
+void CutPolygonIndex::CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
+                                Int32& r1)
 {
-    Float minX = std::numeric_limits<Float>::infinity();
-    Float minY = minX;
-    Float maxX = -minX;
-    Float maxY = -minX;
+    auto at = [&](Float v, Float origin, Int32 n) {
+        return static_cast<Int32>(
+            std::clamp(std::floor((v - origin) / grid.cellSize), 0.0, n - 1.0));
+    };
+    c0 = at(box.minX, grid.minX, grid.columns);
+    c1 = at(box.maxX, grid.minX, grid.columns);
+    r0 = at(box.minY, grid.minY, grid.rows);
+    r1 = at(box.maxY, grid.minY, grid.rows);
+}
+
+Bool CutPolygonIndex::FillGrid(Grid& grid, Box* boxes, Int32* ids, Int32 count, Float marginX,
+                               Float marginY)
+{
+    grid.all = ids;
+    grid.allCount = count;
+    Float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
     Int32 finite = 0;
     for (Int32 i = 0; i < count; ++i)
     {
-        const Box& b = boxes[i];
+        Box& b = boxes[i];
+        b = Box{b.minX - marginX, b.minY - marginY, b.maxX + marginX, b.maxY + marginY};
         if (!IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
             continue;
         ++finite;
@@ -202,7 +241,7 @@ Bool CutPolygonIndex::FillGrid(Grid& grid, const Box* boxes, const Int32* ids, I
         cell = std::max(width, height) / std::max(finite, 1);
     if (!(cell > 0.0) || !std::isfinite(cell))
         cell = 1.0;
-    const Float cellLimit = 4.0 * finite + 16.0;
+    const Float cellLimit = 2.0 * finite + 16.0;
     while ((std::floor(width / cell) + 1.0) * (std::floor(height / cell) + 1.0) > cellLimit)
         cell *= 2.0;
     grid.minX = finite ? minX : 0.0;
@@ -215,210 +254,201 @@ Bool CutPolygonIndex::FillGrid(Grid& grid, const Box* boxes, const Int32* ids, I
     grid.always = NewMem<Int32>(std::max(count, 1));
     if (!grid.cellStart || !grid.always)
         return false;
-    auto range = [&](const Box& b, Int32& c0, Int32& r0, Int32& c1, Int32& r1)
-    {
-        auto at = [&](Float v, Float origin, Int32 n)
-        { return static_cast<Int32>(std::clamp(std::floor((v - origin) / cell), 0.0, n - 1.0)); };
-        c0 = at(b.minX, grid.minX, grid.columns);
-        c1 = at(b.maxX, grid.minX, grid.columns);
-        r0 = at(b.minY, grid.minY, grid.rows);
-        r1 = at(b.maxY, grid.minY, grid.rows);
-    };
-    auto placed = [&](const Box& b)
-    {
-        if (!IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
-            return false;
-        Int32 c0, r0, c1, r1;
-        range(b, c0, r0, c1, r1);
-        return static_cast<Int64>(c1 - c0 + 1) * (r1 - r0 + 1) <= kMostCellsPerItem;
-    };
-    // Two passes: count per cell, then fill in rising item order.
+    // Two passes: count per cell, then fill in rising item order. An item that is not finite
+    // or covers too many cells is tried always; its box is marked by a NaN.
     for (Int32 i = 0; i < count; ++i)
     {
-        if (!placed(boxes[i]))
+        Box& b = boxes[i];
+        Int32 c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+        if (IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
+            CellRange(grid, b, c0, r0, c1, r1);
+        if (static_cast<Int64>(c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsPerItem || c1 < c0)
+        {
+            grid.always[grid.alwaysCount++] = ids[i];
+            b.minX = std::numeric_limits<Float>::quiet_NaN();
             continue;
-        Int32 c0, r0, c1, r1;
-        range(boxes[i], c0, r0, c1, r1);
+        }
         for (Int32 r = r0; r <= r1; ++r)
             for (Int32 c = c0; c <= c1; ++c)
                 ++grid.cellStart[static_cast<Int64>(r) * grid.columns + c + 1];
     }
     for (Int64 c = 0; c < cells; ++c)
         grid.cellStart[c + 1] += grid.cellStart[c];
-    grid.items = NewMem<Int32>(std::max<Int64>(grid.cellStart[cells], 1));
+    const Int64 placed = grid.cellStart[cells];
+    grid.items = NewMem<Int32>(std::max<Int64>(placed, 1));
+    grid.scratch = NewMem<Int32>(std::max<Int64>(placed + grid.alwaysCount, count) + 1);
     Int32* fill = NewMem<Int32>(cells);
-    if (!grid.items || !fill)
+    if (!grid.items || !grid.scratch || !fill)
     {
         DeleteMem(fill);
         return false;
     }
-    for (Int64 c = 0; c < cells; ++c)
-        fill[c] = grid.cellStart[c];
+    std::copy(grid.cellStart, grid.cellStart + cells, fill);
     for (Int32 i = 0; i < count; ++i)
     {
-        if (!placed(boxes[i]))
-        {
-            grid.always[grid.alwaysCount++] = ids[i];
+        const Box& b = boxes[i];
+        if (std::isnan(b.minX))
             continue;
-        }
         Int32 c0, r0, c1, r1;
-        range(boxes[i], c0, r0, c1, r1);
+        CellRange(grid, b, c0, r0, c1, r1);
         for (Int32 r = r0; r <= r1; ++r)
             for (Int32 c = c0; c <= c1; ++c)
                 grid.items[fill[static_cast<Int64>(r) * grid.columns + c]++] = ids[i];
     }
     DeleteMem(fill);
+    grid.built = true;
     return true;
 }
 
-Bool CutPolygonIndex::BuildCastGrid()
+Int32 CutPolygonIndex::Candidates(const Grid& grid, const Box& box)
 {
-    polygonIds_ = NewMem<Int32>(std::max(count_, 1));
-    Box* boxes = NewMem<Box>(std::max(count_, 1));
-    if (!polygonIds_ || !boxes)
+    if (!IsFiniteBox(box.minX, box.minY, box.maxX, box.maxY))
     {
-        DeleteMem(boxes);
-        return false;
+        std::copy(grid.all, grid.all + grid.allCount, grid.scratch);
+        return grid.allCount;
     }
+    Int32 c0, r0, c1, r1;
+    CellRange(grid, box, c0, r0, c1, r1);
+    Int32* out = grid.scratch;
+    Int64 n = grid.alwaysCount;
+    std::copy(grid.always, grid.always + grid.alwaysCount, out);
+    for (Int32 r = r0; r <= r1; ++r)
+        for (Int32 c = c0; c <= c1; ++c)
+        {
+            const Int64 cell = static_cast<Int64>(r) * grid.columns + c;
+            for (Int32 k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
+                out[n++] = grid.items[k];
+        }
+    if (r1 > r0 || c1 > c0 || grid.alwaysCount > 0)
+    {
+        std::sort(out, out + n);
+        n = std::unique(out, out + n) - out;
+    }
+    return static_cast<Int32>(n);
+}
+
+Bool CutPolygonIndex::IndexCasts(const Vector& direction)
+{
+    ClearGrid(castGrid_);
+    direction_ = direction;
+    const Vector unit = direction.GetNormalized();
+    const Vector helper = std::fabs(unit.x) < 0.6 ? Vector(1, 0, 0) : Vector(0, 1, 0);
+    across1_ = Cross(unit, helper).GetNormalized();
+    across2_ = Cross(unit, across1_);
+    Int32* ids = NewMem<Int32>(std::max(count_, 1));
+    Box* boxes = NewMem<Box>(std::max(count_, 1));
+    Bool built = ids && boxes;
+    Int32 n = 0;
     Float scale = 0.0;
-    for (Int32 i = 0; i < count_; ++i)
+    const Bool usable = IsFinite(direction);
+    for (Int32 i = 0; built && i < count_; ++i)
     {
         const CPolygon& p = polygons_[i];
         if (IsEmptySlot(p))
             continue;
-        for (Int32 k = 0; k < CornerCount(p); ++k)
+        const Int32 corners = p.c == p.d ? 3 : 4;
+        Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
+        for (Int32 k = 0; k < corners; ++k)
         {
             const Vector& v = points_[Corner(p, k)];
             scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-        }
-    }
-    castMargin_ = kRounding * (1.0 + scale);
-    const Float nan = std::numeric_limits<Float>::quiet_NaN();
-    for (Int32 i = 0; i < count_; ++i)
-    {
-        const CPolygon& p = polygons_[i];
-        if (IsEmptySlot(p))
-            continue;
-        const Vector& a = points_[p.a];
-        Float amplification = Amplification(direction_, a, points_[p.b], points_[p.c]);
-        if (p.c != p.d)
-            amplification =
-                std::max(amplification, Amplification(direction_, a, points_[p.c], points_[p.d]));
-        Box b{std::numeric_limits<Float>::infinity(), std::numeric_limits<Float>::infinity(),
-              -std::numeric_limits<Float>::infinity(), -std::numeric_limits<Float>::infinity()};
-        for (Int32 k = 0; k < CornerCount(p); ++k)
-        {
-            const Vector& v = points_[Corner(p, k)];
             const Float x = Dot(v, across1_);
             const Float y = Dot(v, across2_);
             b = Box{std::min(b.minX, x), std::min(b.minY, y), std::max(b.maxX, x),
                     std::max(b.maxY, y)};
         }
-        if (!(amplification <= kIllConditioned) || !IsFinite(direction_))
-            b = Box{nan, nan, nan, nan};
-        b = Box{b.minX - castMargin_, b.minY - castMargin_, b.maxX + castMargin_,
-                b.maxY + castMargin_};
-        boxes[polygonIdCount_] = b;
-        polygonIds_[polygonIdCount_++] = i;
+        const Vector& a = points_[p.a];
+        Bool conditioned = usable && IsWellConditioned(direction, a, points_[p.b], points_[p.c]);
+        if (conditioned && corners == 4)
+            conditioned = IsWellConditioned(direction, a, points_[p.c], points_[p.d]);
+        if (!conditioned)
+            b.minX = std::numeric_limits<Float>::quiet_NaN();
+        boxes[n] = b;
+        ids[n++] = i;
     }
-    const Bool filled = FillGrid(castGrid_, boxes, polygonIds_, polygonIdCount_);
+    if (!std::isfinite(scale))
+        scale = 0.0; // non-finite corners put their polygons on the always list anyway
+    castMargin_ = kRounding * (1.0 + scale);
+    if (built)
+    {
+        built = FillGrid(castGrid_, boxes, ids, n, castMargin_, castMargin_);
+        ids = nullptr;
+    }
+    DeleteMem(ids);
     DeleteMem(boxes);
-    return filled;
+    if (built)
+        return true;
+    ClearGrid(castGrid_);
+    RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
+    return false;
 }
 
-Bool CutPolygonIndex::BuildBorderGrid()
+Bool CutPolygonIndex::IndexBorderSides(const Matrix& m)
 {
+    if (!IndexEdges())
+        return false;
+    ClearGrid(borderGrid_);
+    m_ = m;
+    firstSteepEdge_ = -1;
     Int64 sides = 0;
     for (Int32 i = 0; i < count_; ++i)
         if (!IsEmptySlot(polygons_[i]))
-            sides += CornerCount(polygons_[i]);
-    borderEdges_ = NewMem<Int32>(std::max<Int64>(sides, 1));
+            sides += 4;
+    Int32* ids = NewMem<Int32>(std::max<Int64>(sides, 1));
     Box* boxes = NewMem<Box>(std::max<Int64>(sides, 1));
-    if (!borderEdges_ || !boxes)
-    {
-        DeleteMem(boxes);
-        return false;
-    }
+    Bool built = ids && boxes;
+    Int32 n = 0;
     Float scale = 0.0;
-    for (Int32 i = 0; i < count_; ++i)
+    for (Int32 i = 0; built && i < count_; ++i)
     {
         const CPolygon& p = polygons_[i];
         if (IsEmptySlot(p))
             continue;
         for (Int32 k = 0; k < 4; ++k)
         {
-            if ((k == 2 && p.c == p.d) || FindPolygonEdge(Corner(p, k + 1), Corner(p, k)) >= 0)
+            if (!HasSide(p, k) || FindPolygonEdge(Corner(p, k + 1), Corner(p, k)) >= 0)
                 continue;
             // The same arithmetic as the crossing test's.
-            const Vector from = m_ * points_[Corner(p, k)];
-            const Vector along = m_ * points_[Corner(p, k + 1)] - from;
+            const Vector from = m * points_[Corner(p, k)];
+            const Vector along = m * points_[Corner(p, k + 1)] - from;
             const Vector to = from + along;
             if (firstSteepEdge_ < 0 && !(std::fabs(along.x) > kUsableDirection))
                 firstSteepEdge_ = 4 * i + k;
-            boxes[borderEdgeCount_] = Box{std::min(from.x, to.x), std::min(from.y, to.y),
-                                          std::max(from.x, to.x), std::max(from.y, to.y)};
-            borderEdges_[borderEdgeCount_++] = 4 * i + k;
-            if (std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) &&
-                std::isfinite(to.y))
-                scale = std::max({scale, std::fabs(from.x), std::fabs(from.y), std::fabs(to.x),
-                                  std::fabs(to.y)});
+            const Box b{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+                        std::max(from.y, to.y)};
+            if (IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
+                scale = std::max({scale, std::fabs(b.minX), std::fabs(b.minY), std::fabs(b.maxX),
+                                  std::fabs(b.maxY)});
+            boxes[n] = b;
+            ids[n++] = 4 * i + k;
         }
     }
     borderMargin_ = kRounding * (1.0 + scale);
-    for (Int32 s = 0; s < borderEdgeCount_; ++s)
+    if (built)
     {
-        Box& b = boxes[s];
-        b = Box{b.minX - borderMargin_, b.minY - borderMargin_ - kParallelReach,
-                b.maxX + borderMargin_, b.maxY + borderMargin_ + kParallelReach};
+        built = FillGrid(borderGrid_, boxes, ids, n, borderMargin_, borderMargin_ + kParallelReach);
+        ids = nullptr;
     }
-    const Bool filled = FillGrid(borderGrid_, boxes, borderEdges_, borderEdgeCount_);
+    DeleteMem(ids);
     DeleteMem(boxes);
-    return filled;
-}
-
-Int32 CutPolygonIndex::Candidates(const Grid& grid, const Box& box, const Int32* fallback,
-                                  Int32 fallbackCount) const
-{
-    if (!IsFiniteBox(box.minX, box.minY, box.maxX, box.maxY))
-    {
-        std::copy(fallback, fallback + fallbackCount, scratch_);
-        return fallbackCount;
-    }
-    auto at = [&](Float v, Float origin, Int32 n) {
-        return static_cast<Int32>(
-            std::clamp(std::floor((v - origin) / grid.cellSize), 0.0, n - 1.0));
-    };
-    const Int32 c0 = at(box.minX, grid.minX, grid.columns);
-    const Int32 c1 = at(box.maxX, grid.minX, grid.columns);
-    const Int32 r0 = at(box.minY, grid.minY, grid.rows);
-    const Int32 r1 = at(box.maxY, grid.minY, grid.rows);
-    Int64 n = 0;
-    std::copy(grid.always, grid.always + grid.alwaysCount, scratch_);
-    n += grid.alwaysCount;
-    for (Int32 r = r0; r <= r1; ++r)
-        for (Int32 c = c0; c <= c1; ++c)
-        {
-            const Int64 cell = static_cast<Int64>(r) * grid.columns + c;
-            for (Int32 k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k)
-                scratch_[n++] = grid.items[k];
-        }
-    std::sort(scratch_, scratch_ + n);
-    return static_cast<Int32>(std::unique(scratch_, scratch_ + n) - scratch_);
+    if (built)
+        return true;
+    ClearGrid(borderGrid_);
+    RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
+    return false;
 }
 
 Bool CutPolygonIndex::RayCastPolygons(const Vector& origin, ConstUVWHandle uvwTag, Vector& hit,
                                       Int32& polygon, Vector& uvw) const
 {
-    if (!scratch_)
-        return false;
+    assert(castGrid_.built);
     const Float x = Dot(origin, across1_);
     const Float y = Dot(origin, across2_);
     const Float reach = castMargin_ + kRounding * (1.0 + origin.GetLength());
-    const Int32 n = Candidates(castGrid_, Box{x - reach, y - reach, x + reach, y + reach},
-                               polygonIds_, polygonIdCount_);
+    const Int32 n = Candidates(castGrid_, Box{x - reach, y - reach, x + reach, y + reach});
     for (Int32 k = 0; k < n; ++k)
-        if (::RayCastPolygons(points_, polygons_, scratch_[k], 1, origin, direction_, uvwTag, hit,
-                              polygon, uvw))
+        if (::RayCastPolygons(points_, polygons_, castGrid_.scratch[k], 1, origin, direction_,
+                              uvwTag, hit, polygon, uvw))
             return true;
     return false;
 }
@@ -427,8 +457,7 @@ Bool CutPolygonIndex::FindCrossedBorderSide(const Vector& segmentStart, const Ve
                                             ConstUVWHandle uvwTag, Vector& point, Int32& edge,
                                             Vector& uvw) const
 {
-    if (!scratch_)
-        return false;
+    assert(borderGrid_.built);
     const Vector start = m_ * segmentStart;
     const Vector e = m_ * segmentEnd - start;
     // The scan carries the line routine's guard on e from the first steep open side on.
@@ -443,10 +472,10 @@ Bool CutPolygonIndex::FindCrossedBorderSide(const Vector& segmentStart, const Ve
                   std::min({start.y, end.y, guardedEnd.y}) - reach,
                   std::max({start.x, end.x, guardedEnd.x}) + reach,
                   std::max({start.y, end.y, guardedEnd.y}) + reach};
-    const Int32 n = Candidates(borderGrid_, box, borderEdges_, borderEdgeCount_);
+    const Int32 n = Candidates(borderGrid_, box);
     for (Int32 k = 0; k < n; ++k)
     {
-        const Int32 candidate = scratch_[k];
+        const Int32 candidate = borderGrid_.scratch[k];
         Vector direction = firstSteepEdge_ >= 0 && candidate >= firstSteepEdge_ ? guarded : e;
         Float t = 0.0;
         if (!CrossesPolygonSide(points_, polygons_[candidate / 4], candidate % 4, start, direction,

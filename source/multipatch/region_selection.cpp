@@ -194,12 +194,16 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
     const CPolygon* polygons = mesh->GetPolygonR();
     const Int32 polygonCount = mesh->GetPolygonCount();
     CutPolygonIndex index;
-    if (!index.Init(points, polygons, polygonCount, frame.v3, frame))
+    index.Init(points, polygons, polygonCount);
+    if (!index.IndexCasts(frame.v3))
         return -1;
     const MeshArrays arrays{points, polygons, mesh->GetPointCount(), polygonCount, &index};
     UChar* flags = NewMemClear<UChar>(arrays.polygonCount);
     if (!flags)
+    {
+        RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
         return -1;
+    }
     const Vector direction = frame.v3;
     if (!ProjectSamples(arrays, samples, m, direction, flags))
     {

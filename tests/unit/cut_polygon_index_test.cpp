@@ -121,8 +121,9 @@ void CompareOn(const RandomMesh& mesh, const Matrix& frame, std::mt19937& random
                const std::string& what)
 {
     CutPolygonIndex index;
-    ASSERT_TRUE(index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(), frame.v3, frame))
-        << what;
+    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    ASSERT_TRUE(index.IndexCasts(frame.v3)) << what;
+    ASSERT_TRUE(index.IndexBorderSides(frame)) << what; // and the edges
     // Directed sides: every side both ways, and some pairs that are no side.
     for (const CPolygon& p : mesh.polygons)
     {
@@ -210,8 +211,9 @@ TEST(CutPolygonIndex, NonFiniteCoordinatesAnswerAsTheScans)
         mesh.points[7].z = -bad;
         CompareOn(mesh, RandomFrame(random), random, "non-finite points");
         CutPolygonIndex index;
-        ASSERT_TRUE(index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(),
-                               Vector(0, 0, 1), Matrix()));
+        index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+        ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
+        ASSERT_TRUE(index.IndexBorderSides(Matrix()));
         Vector hit, uvw;
         Int32 polygon = -1;
         EXPECT_EQ(index.RayCastPolygons(Vector(bad, 1, 1), nullptr, hit, polygon, uvw),
@@ -232,30 +234,51 @@ TEST(CutPolygonIndex, NonFiniteCoordinatesAnswerAsTheScans)
 TEST(CutPolygonIndex, EmptyMeshesAndFailedAllocations)
 {
     CutPolygonIndex index;
-    ASSERT_TRUE(index.Init(nullptr, nullptr, 0, Vector(0, 0, 1), Matrix()));
+    index.Init(nullptr, nullptr, 0);
+    ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
+    ASSERT_TRUE(index.IndexBorderSides(Matrix()));
     Vector hit, uvw;
     Int32 found = -1;
     EXPECT_FALSE(index.RayCastPolygons(Vector(), nullptr, hit, found, uvw));
     EXPECT_FALSE(index.FindCrossedBorderSide(Vector(), Vector(1, 1, 0), nullptr, hit, found, uvw));
     EXPECT_EQ(index.FindPolygonEdge(0, 1), -1);
-    EXPECT_FALSE(index.Init(nullptr, nullptr, -1, Vector(0, 0, 1), Matrix()));
 
+    // Each allocation of each part failed in turn: false, the error raised, nothing left; the
+    // parts built before stay usable.
     std::mt19937 random(9);
     const RandomMesh mesh = MakeMesh(random, 1, false, false);
-    for (Int64 failAt = 1;; ++failAt)
-    {
-        const Int64 before = HostLiveBlocks();
-        HostFailAllocationAt(failAt);
-        CutPolygonIndex failing;
-        const Bool built = failing.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(),
-                                        Vector(0, 0, 1), Matrix());
-        HostFailAllocationAt(0);
-        if (built)
-            break;
-        EXPECT_EQ(HostLiveBlocks(), before) << failAt;
-        EXPECT_FALSE(failing.RayCastPolygons(Vector(1, 1, 1), nullptr, hit, found, uvw));
-        ASSERT_LT(failAt, 40);
-    }
+    const Int64 atStart = HostLiveBlocks();
+    for (Int32 part = 0; part < 3; ++part)
+        for (Int64 failAt = 1;; ++failAt)
+        {
+            CutPolygonIndex failing;
+            failing.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+            if (part > 0)
+            {
+                ASSERT_TRUE(failing.IndexCasts(Vector(0, 0, 1)));
+            }
+            const Int64 before = HostLiveBlocks();
+            HostClearRaisedErrors();
+            HostFailAllocationAt(failAt);
+            const Bool built = part == 0   ? failing.IndexCasts(Vector(0, 0, 1))
+                               : part == 1 ? failing.IndexEdges()
+                                           : failing.IndexBorderSides(Matrix());
+            HostFailAllocationAt(0);
+            if (built)
+                break;
+            // The border sides may keep the edges they built before failing.
+            EXPECT_TRUE(part == 2 || HostLiveBlocks() == before) << part << " " << failAt;
+            EXPECT_EQ(HostRaisedErrors().size(), 1u) << part << " " << failAt;
+            if (part > 0)
+            {
+                EXPECT_EQ(failing.RayCastPolygons(Vector(1.5, 1.5, 1), nullptr, hit, found, uvw),
+                          RayCastPolygons(mesh.points.data(), mesh.polygons.data(), 0, mesh.Count(),
+                                          Vector(1.5, 1.5, 1), Vector(0, 0, 1), nullptr, hit, found,
+                                          uvw));
+            }
+            ASSERT_LT(failAt, 40);
+        }
+    EXPECT_EQ(HostLiveBlocks(), atStart);
 }
 
 TEST(CutPolygonIndex, ParallelSidesTheLineRoutineStillCrosses)
@@ -275,8 +298,8 @@ TEST(CutPolygonIndex, ParallelSidesTheLineRoutineStillCrosses)
         mesh.uvws.emplace_back();
     }
     CutPolygonIndex index;
-    ASSERT_TRUE(index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count(), Vector(0, 0, 1),
-                           Matrix()));
+    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    ASSERT_TRUE(index.IndexBorderSides(Matrix()));
     Int32 crossed = 0;
     for (Int32 i = 0; i < 100; ++i)
     {
