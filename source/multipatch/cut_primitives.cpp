@@ -266,6 +266,7 @@ CutSplitRecord* GrowSplitRecords(CutSplitRecord* records, Int32 count)
         grown <= INT32_MAX && count >= 0 ? NewMemClear<CutSplitRecord>(grown) : nullptr;
     if (!larger)
     {
+        RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
         DeleteMem(records);
         return nullptr;
     }

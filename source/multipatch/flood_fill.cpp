@@ -69,7 +69,10 @@ class FillStack
         const Int64 capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
         FillFrame* frames = NewMem<FillFrame>(capacity);
         if (!frames)
+        {
+            RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
             return false;
+        }
         if (size_ > 0)
             std::memcpy(frames, frames_, static_cast<std::size_t>(size_) * sizeof(FillFrame));
         DeleteMem(frames_);

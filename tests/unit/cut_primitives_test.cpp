@@ -350,10 +350,12 @@ TEST(GrowSplitRecords, FailureReleasesTheOldArray)
     HostResetAllocationCounters();
     CutSplitRecord* records = NewMemClear<CutSplitRecord>(5);
     ASSERT_NE(records, nullptr);
+    HostClearRaisedErrors();
     HostFailAllocationAt(1);
     EXPECT_EQ(GrowSplitRecords(records, 5), nullptr);
     HostFailAllocationAt(0);
     EXPECT_EQ(HostLiveBlocks(), 0);
+    EXPECT_EQ(HostRaisedErrors().size(), 1u);
     // More records than Int32 counts fail the same way.
     records = NewMemClear<CutSplitRecord>(1);
     EXPECT_EQ(GrowSplitRecords(records, std::numeric_limits<Int32>::max() - 50), nullptr);

@@ -207,6 +207,7 @@ TEST(FloodFillInside, AStackThatCannotGrowAnswersFalseAndLeavesNothing)
         std::vector<UChar> flags(10000, 0);
         flags[0] = kInside;
         const Int64 before = HostLiveBlocks(); // the neighbour table's
+        HostClearRaisedErrors();
         HostFailAllocationAt(failAt);
         const Bool filled =
             FloodFillInside(polygons.data(), 0, 101 * 101, 0, flags.data(), neighbor);
@@ -214,6 +215,7 @@ TEST(FloodFillInside, AStackThatCannotGrowAnswersFalseAndLeavesNothing)
         EXPECT_EQ(HostLiveBlocks(), before) << failAt;
         if (filled)
             break;
+        EXPECT_EQ(HostRaisedErrors().size(), 1u) << failAt;
         ASSERT_LT(failAt, 100);
     }
 }

@@ -61,7 +61,7 @@ std::vector<CutSample> Circle(Float cx, Float cy, Float r, Int32 m, Bool clockwi
 
 std::set<Int32> Selected(const BaseSelect& selection)
 {
-    return std::set<Int32>(selection.Elements().begin(), selection.Elements().end());
+    return selection.Elements();
 }
 
 // The grid cells with a corner strictly within r of (cx, cy), and the cells under the samples
