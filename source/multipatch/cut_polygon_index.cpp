@@ -19,26 +19,6 @@ constexpr Float kUsableDirection = 0.0001;      // the line routine's own
 constexpr Int32 kMostCellsPerItem = 64;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
-Bool IsEmptySlot(const CPolygon& p)
-{
-    return p.a == 0 && p.b == 0;
-}
-
-Int32 Corner(const CPolygon& p, Int32 k)
-{
-    switch (k & 3)
-    {
-    case 0:
-        return p.a;
-    case 1:
-        return p.b;
-    case 2:
-        return p.c;
-    default:
-        return p.d;
-    }
-}
-
 Bool HasSide(const CPolygon& p, Int32 k)
 {
     return k != 2 || p.c != p.d;
@@ -135,7 +115,7 @@ Bool CutPolygonIndex::IndexEdges()
             for (Int32 k = 0; k < 4; ++k)
                 if (HasSide(p, k))
                 {
-                    const Int32 from = Corner(p, k);
+                    const Int32 from = PolygonCorner(p, k);
                     if (from < 0)
                         ++stray;
                     else
@@ -166,16 +146,16 @@ Bool CutPolygonIndex::IndexEdges()
         {
             if (!HasSide(p, k))
                 continue;
-            const Int32 from = Corner(p, k);
+            const Int32 from = PolygonCorner(p, k);
             if (from < 0)
             {
                 strayFrom_[strayCount_] = from;
-                strayTo_[strayCount_] = Corner(p, k + 1);
+                strayTo_[strayCount_] = PolygonCorner(p, k + 1);
                 strayEdge_[strayCount_++] = 4 * i + k;
                 continue;
             }
             const Int32 at = fill[from]++;
-            sideTo_[at] = Corner(p, k + 1);
+            sideTo_[at] = PolygonCorner(p, k + 1);
             sideEdge_[at] = 4 * i + k;
         }
     }
@@ -350,7 +330,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction)
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
         for (Int32 k = 0; k < corners; ++k)
         {
-            const Vector& v = points_[Corner(p, k)];
+            const Vector& v = points_[PolygonCorner(p, k)];
             scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
             const Float x = Dot(v, across1_);
             const Float y = Dot(v, across2_);
@@ -406,11 +386,12 @@ Bool CutPolygonIndex::IndexBorderSides(const Matrix& m)
             continue;
         for (Int32 k = 0; k < 4; ++k)
         {
-            if (!HasSide(p, k) || FindPolygonEdge(Corner(p, k + 1), Corner(p, k)) >= 0)
+            if (!HasSide(p, k) ||
+                FindPolygonEdge(PolygonCorner(p, k + 1), PolygonCorner(p, k)) >= 0)
                 continue;
             // The same arithmetic as the crossing test's.
-            const Vector from = m * points_[Corner(p, k)];
-            const Vector along = m * points_[Corner(p, k + 1)] - from;
+            const Vector from = m * points_[PolygonCorner(p, k)];
+            const Vector along = m * points_[PolygonCorner(p, k + 1)] - from;
             const Vector to = from + along;
             if (firstSteepEdge_ < 0 && !(std::fabs(along.x) > kUsableDirection))
                 firstSteepEdge_ = 4 * i + k;

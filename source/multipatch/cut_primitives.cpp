@@ -12,26 +12,6 @@ namespace
 
 constexpr Int32 kGrowStep = 100;
 
-Bool IsEmptySlot(const CPolygon& p)
-{
-    return p.a == 0 && p.b == 0;
-}
-
-Int32 Corner(const CPolygon& p, Int32 k)
-{
-    switch (k & 3)
-    {
-    case 0:
-        return p.a;
-    case 1:
-        return p.b;
-    case 2:
-        return p.c;
-    default:
-        return p.d;
-    }
-}
-
 const Vector& CornerUVW(const UVWStruct& s, Int32 k)
 {
     switch (k & 3)
@@ -84,8 +64,8 @@ Bool HitsTriangle(const Vector& origin, const Vector& direction, const Vector& a
 Bool CrossesPolygonSide(const Vector* points, const CPolygon& p, Int32 k, const Vector& start,
                         Vector& e, const Matrix& m, Float& t)
 {
-    const Vector from = m * points[Corner(p, k)];
-    const Vector along = m * points[Corner(p, k + 1)] - from;
+    const Vector from = m * points[PolygonCorner(p, k)];
+    const Vector along = m * points[PolygonCorner(p, k + 1)] - from;
     Float s = 0.0;
     Float u = 0.0;
     IntersectLinesInPlane(start, e, from, along, 0, s, u);
@@ -98,8 +78,8 @@ Bool CrossesPolygonSide(const Vector* points, const CPolygon& p, Int32 k, const 
 void PointOnPolygonSide(const Vector* points, const CPolygon* polygons, Int32 i, Int32 k, Float t,
                         ConstUVWHandle uvwTag, Vector& point, Vector& uvw)
 {
-    const Vector& p = points[Corner(polygons[i], k)];
-    const Vector& q = points[Corner(polygons[i], k + 1)];
+    const Vector& p = points[PolygonCorner(polygons[i], k)];
+    const Vector& q = points[PolygonCorner(polygons[i], k + 1)];
     point = p + (q - p) * t;
     if (!uvwTag)
         return;
@@ -180,7 +160,7 @@ Bool FindCrossedBorderSide(const Vector* points, const CPolygon* polygons, Int32
         {
             if (k == 2 && p.c == p.d)
                 continue;
-            if (FindPolygonEdge(polygons, count, Corner(p, k + 1), Corner(p, k)) >= 0)
+            if (FindPolygonEdge(polygons, count, PolygonCorner(p, k + 1), PolygonCorner(p, k)) >= 0)
                 continue;
             Float t = 0.0;
             if (!CrossesPolygonSide(points, p, k, start, e, m, t))

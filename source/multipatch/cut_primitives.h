@@ -19,6 +19,28 @@
 
 class Neighbor;
 
+// Whether p is an empty slot (a and b both 0).
+inline Bool IsEmptySlot(const CPolygon& p)
+{
+    return p.a == 0 && p.b == 0;
+}
+
+// Corner k of p, k taken modulo 4 (0 a, 1 b, 2 c, 3 d): side k runs from corner k to k + 1.
+inline Int32 PolygonCorner(const CPolygon& p, Int32 k)
+{
+    switch (k & 3)
+    {
+    case 0:
+        return p.a;
+    case 1:
+        return p.b;
+    case 2:
+        return p.c;
+    default:
+        return p.d;
+    }
+}
+
 // The edge index of the first side, in the first count polygons, that runs from point from
 // to point to (sides in the order 0, 1, 2 unless c == d, 3); -1 when there is none.
 Int32 FindPolygonEdge(const CPolygon* polygons, Int32 count, Int32 from, Int32 to);

@@ -1,5 +1,6 @@
 #include "multipatch/flood_fill.h"
 
+#include "multipatch/cut_primitives.h"
 #include "multipatch/cut_split_record.h"
 
 #include <cstring>
@@ -18,25 +19,10 @@ struct FillFrame
 
 constexpr Int64 kFirstCapacity = 1024;
 
-Int32 Corner(const CPolygon& p, Int32 k)
-{
-    switch (k & 3)
-    {
-    case 0:
-        return p.a;
-    case 1:
-        return p.b;
-    case 2:
-        return p.c;
-    default:
-        return p.d;
-    }
-}
-
 Bool IsChainSide(const CPolygon& p, Int32 side, Int32 firstNew, Int32 wrap)
 {
-    const Int32 from = Corner(p, side);
-    const Int32 to = Corner(p, side + 1);
+    const Int32 from = PolygonCorner(p, side);
+    const Int32 to = PolygonCorner(p, side + 1);
     if (from < firstNew || to < firstNew)
         return false;
     const Int64 gap = from > to ? static_cast<Int64>(from) - to : static_cast<Int64>(to) - from;
