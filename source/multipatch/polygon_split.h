@@ -18,10 +18,13 @@
 // appended from firstNew on, consecutive along the path (a crossing that two consecutive runs
 // report is one point), new polygons from oldPolygonCount on, each keeping the winding of the
 // polygon it replaces and, with a UVW tag, its UVWs: corners of the replaced polygon keep
-// theirs, cut points take the UVW of their record or crossing. A replaced polygon's slot
+// theirs, cut points take the UVW of their record or crossing (W 0). A replaced polygon's slot
 // becomes the marker {0, 0, first, last} (the range of the polygons that replaced it) or is
 // emptied; the caller clears c and d of every slot with a = b = 0 and optimizes the mesh
 // afterwards, on every answer. Unused room at the end of the point array stays at the origin.
+// A polygon the path visits again is split further along the path through the polygons that
+// replaced it, from the recorded entry to the recorded exit, fanning each polygon it crosses
+// into, so that no T-junction remains.
 //
 // frame is the matrix handed to IntersectSegmentPolygonSides for the crossings the split
 // looks for itself, and its v3 is the cast direction of a repeated visit's sample points.
