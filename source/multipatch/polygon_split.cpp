@@ -31,7 +31,8 @@ struct SplitState
 {
     PolygonObject* mesh;
     UVWTag* uvwTag;
-    const Matrix& frame;
+    Vector castDirection; // the frame's v3
+    Matrix toFrame;       // the frame's inverse: side crossings compare in the frame's x and y
     Int32 firstNew;
     Int32 oldPolygonCount;
     Vector* points = nullptr;
@@ -78,41 +79,12 @@ Bool IsSideKind(Int32 kind)
     return kind >= 0 && kind <= 3;
 }
 
-Int32 Corner(const CPolygon& p, Int32 k)
-{
-    switch (k & 3)
-    {
-    case 0:
-        return p.a;
-    case 1:
-        return p.b;
-    case 2:
-        return p.c;
-    default:
-        return p.d;
-    }
-}
-
-Vector CornerUvw(const UVWStruct& uv, Int32 k)
-{
-    switch (k & 3)
-    {
-    case 0:
-        return uv.a;
-    case 1:
-        return uv.b;
-    case 2:
-        return uv.c;
-    default:
-        return uv.d;
-    }
-}
-
 // The two corners side runs between; a triangle's side 3 runs from c back to a.
 void SideEnds(const CPolygon& p, Int32 side, Int32& from, Int32& to)
 {
-    from = Corner(p, side);
-    to = side == 3 ? p.a : Corner(p, side + 1);
+    const Int32 corners[5] = {p.a, p.b, p.c, p.d, p.a};
+    from = corners[side];
+    to = corners[side + 1];
 }
 
 // The position of a triangle's side among its three sides (0, 1, 3 -> 0, 1, 2), and back.
@@ -177,13 +149,13 @@ Int32 TurnToEntrySide(SplitState& s, Int32 polygon, Int32 entry, Int32 exit)
             turn[k] = (entry + k) % 4;
         turnedExit = (exit - entry + 4) % 4;
     }
-    const Int32 corners[3] = {p.a, p.b, p.c};
-    const Vector uvws[3] = {uv.a, uv.b, uv.c};
-    auto cornerAt = [&](Int32 k) { return turn[k] < 3 ? corners[turn[k]] : p.d; };
-    auto uvwAt = [&](Int32 k) { return turn[k] < 3 ? uvws[turn[k]] : uv.d; };
-    s.polygons[polygon] = CPolygon{cornerAt(0), cornerAt(1), cornerAt(2), cornerAt(3)};
+    const Int32 corners[4] = {p.a, p.b, p.c, p.d};
+    const Vector uvws[4] = {uv.a, uv.b, uv.c, uv.d};
+    s.polygons[polygon] =
+        CPolygon{corners[turn[0]], corners[turn[1]], corners[turn[2]], corners[turn[3]]};
     if (s.uvw)
-        UVWTag::Set(s.uvw, polygon, UVWStruct(uvwAt(0), uvwAt(1), uvwAt(2), uvwAt(3)));
+        UVWTag::Set(s.uvw, polygon,
+                    UVWStruct(uvws[turn[0]], uvws[turn[1]], uvws[turn[2]], uvws[turn[3]]));
     return turnedExit;
 }
 
@@ -420,7 +392,7 @@ struct Frontier
 Frontier FanFromSide(SplitState& s, Int32 polygon, Int32 side, Int32 point, const Vector& uvw)
 {
     const CPolygon p = s.polygons[polygon];
-    const Frontier fan{point, s.polyIdx, 0};
+    const Int32 first = s.polyIdx;
     for (Int32 k = 0; k < 4; ++k)
     {
         if (k == side || (k == 2 && p.IsTriangle()))
@@ -432,7 +404,7 @@ Frontier FanFromSide(SplitState& s, Int32 polygon, Int32 side, Int32 point, cons
             SetTriangleWithUVW(s.polygons, polygon, s.polyIdx, point, from, to, s.uvw, u0, u1, u2);
     }
     EmptySlot(s, polygon);
-    return Frontier{fan.apex, fan.first, s.polyIdx};
+    return Frontier{point, first, s.polyIdx};
 }
 
 // Whether the probe from -> to crosses a side of a polygon of first ... end - 1; writes the
@@ -451,7 +423,7 @@ Bool FindSideCrossing(const SplitState& s, Int32 first, Int32 end, const Vector&
                 continue;
             Vector crossing, crossingUvw;
             Int32 crossed;
-            if (!IntersectSegmentPolygonSides(s.points, s.polygons, q, 1, k, from, to, s.frame,
+            if (!IntersectSegmentPolygonSides(s.points, s.polygons, q, 1, k, from, to, s.toFrame,
                                               s.uvw, crossing, crossed, crossingUvw))
                 continue;
             const Vector offset = crossing - near;
@@ -528,8 +500,8 @@ Crossing CrossFrontier(RepeatedVisit& v, const Vector& target, Bool exit)
     Vector crossing, uvw;
     Int32 t;
     if (!IntersectSegmentPolygonSides(s.points, s.polygons, v.frontier.first,
-                                      v.frontier.end - v.frontier.first, 1, from, probeEnd, s.frame,
-                                      s.uvw, crossing, t, uvw))
+                                      v.frontier.end - v.frontier.first, 1, from, probeEnd,
+                                      s.toFrame, s.uvw, crossing, t, uvw))
         return Crossing::None;
     const Int32 z = s.newIdx++;
     s.points[z] = crossing;
@@ -556,8 +528,9 @@ Crossing CrossFrontier(RepeatedVisit& v, const Vector& target, Bool exit)
         // run the other way in the polygon behind it.
         UVWStruct uv;
         UVWTag::Get(s.uvw, across, uv);
-        const Vector start = CornerUvw(uv, side);
-        const Vector end = side == 3 ? uv.a : CornerUvw(uv, side + 1);
+        const Vector corners[5] = {uv.a, uv.b, uv.c, uv.d, uv.a};
+        const Vector start = corners[side];
+        const Vector end = corners[side + 1];
         acrossUvw = start + (end - start) * (1.0 - uvw.z);
     }
     v.frontier = FanFromSide(s, across, side, z, acrossUvw);
@@ -576,13 +549,13 @@ Int32 PlaceSample(RepeatedVisit& v, const CutSplitRecord& sample, Int64 stepLimi
         Vector hit, uvw;
         Int32 t;
         if (RayCastPolygons(s.points, s.polygons, v.frontier.first,
-                            v.frontier.end - v.frontier.first, sample.point, s.frame.v3, s.uvw, hit,
-                            t, uvw))
+                            v.frontier.end - v.frontier.first, sample.point, s.castDirection, s.uvw,
+                            hit, t, uvw))
         {
             const Int32 point = s.newIdx++;
             s.points[point] = hit;
             const CPolygon split = s.polygons[t];
-            const Frontier fan{point, s.polyIdx, 0};
+            const Int32 first = s.polyIdx;
             const Int32 corners[4] = {split.a, split.b, split.c, split.a};
             for (Int32 k = 0; k < 3; ++k)
             {
@@ -591,7 +564,7 @@ Int32 PlaceSample(RepeatedVisit& v, const CutSplitRecord& sample, Int64 stepLimi
                                                corners[k + 1], s.uvw, u0, u1, u2);
             }
             EmptySlot(s, t);
-            v.frontier = Frontier{fan.apex, fan.first, s.polyIdx};
+            v.frontier = Frontier{point, first, s.polyIdx};
             return SPLIT_DONE;
         }
         if (CrossFrontier(v, sample.point, false) != Crossing::Moved)
@@ -685,7 +658,7 @@ Int32 SplitCrossedPolygons(PolygonObject* mesh, Int32 firstNew, Int32 oldPolygon
     assert(mesh && (records || count == 0));
     assert(firstNew >= 0 && firstNew <= mesh->GetPointCount());
     assert(oldPolygonCount >= 0 && oldPolygonCount <= mesh->GetPolygonCount());
-    SplitState s{mesh, uvwTag, frame, firstNew, oldPolygonCount};
+    SplitState s{mesh, uvwTag, frame.v3, InvertMatrix(frame), firstNew, oldPolygonCount};
     FetchArrays(s);
     s.newIdx = firstNew;
     s.polyIdx = oldPolygonCount;

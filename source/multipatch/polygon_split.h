@@ -26,8 +26,9 @@
 // replaced it, from the recorded entry to the recorded exit, fanning each polygon it crosses
 // into, so that no T-junction remains.
 //
-// frame is the matrix handed to IntersectSegmentPolygonSides for the crossings the split
-// looks for itself, and its v3 is the cast direction of a repeated visit's sample points.
+// frame is the projection frame (zero offset, axes v1, v2, v3): the crossings the split looks
+// for itself are compared in its x and y (IntersectSegmentPolygonSides gets its inverse, as
+// the walk's do), and a repeated visit's sample points are cast along v3.
 // uvwTag is the mesh's UVW tag (one record per polygon, growing with the mesh), or null to
 // leave UVWs alone; its data is fetched again after each growth.
 //

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <set>
 #include <vector>
 
 namespace
@@ -677,6 +676,49 @@ TEST(SplitCrossedPolygons, PolygonVisitedTwiceIsSplitOncePerVisit)
         Cut cut = MakeCut(grid.Points(), grid.Polygons(), static_cast<Int64>(records.size()));
         ASSERT_EQ(Split(cut, records), 1);
         ExpectSoundCut(cut, true);
+    }
+}
+
+// The first U on a tilted plane, projected along a tilted frame whose own x and y would flatten
+// that plane to a line: the split compares its crossings in the frame's coordinates, so it
+// comes out as on the flat grid.
+TEST(SplitCrossedPolygons, CrossingsAreComparedInTheFrameCoordinates)
+{
+    const Float angle = std::numbers::pi / 6, c = std::cos(angle), s = std::sin(angle);
+    const Matrix frame(Vector(), Vector(1, 0, 0), Vector(0, c, -s), Vector(0, s, c));
+    auto lift = [&](const Vector& p) { return Vector(p.x, -p.y * s, p.y * c); };
+    const Grid grid{3, 3};
+    const Records records = grid.Walk({{0.5, 0.5, 0},
+                                       {2.5, 0.5, 0},
+                                       {2.5, 2.5, 0},
+                                       {1.8, 2.5, 0},
+                                       {1.8, 1.2, 0},
+                                       {1.2, 1.2, 0},
+                                       {1.2, 2.5, 0},
+                                       {0.5, 2.5, 0}});
+    Records lifted = records;
+    for (CutSplitRecord& r : lifted)
+        r.point = lift(r.point);
+    std::vector<Vector> points = grid.Points();
+    for (Vector& p : points)
+        p = lift(p);
+    Cut flat = MakeCut(grid.Points(), grid.Polygons(), static_cast<Int64>(records.size()));
+    Cut tilted = MakeCut(points, grid.Polygons(), static_cast<Int64>(records.size()));
+    ASSERT_EQ(Split(flat, records), 1);
+    ASSERT_EQ(SplitCrossedPolygons(tilted.mesh.get(), tilted.firstNew, tilted.oldPolygons,
+                                   lifted.data(), static_cast<Int64>(lifted.size()), frame,
+                                   TagOf(tilted)),
+              1);
+    ASSERT_EQ(tilted.mesh->GetPolygonCount(), flat.mesh->GetPolygonCount());
+    for (Int32 i = 0; i < flat.mesh->GetPolygonCount(); ++i)
+        EXPECT_EQ(tilted.mesh->GetPolygonR()[i], flat.mesh->GetPolygonR()[i]) << i;
+    for (Int32 i = 0; i < flat.mesh->GetPointCount(); ++i)
+    {
+        const Vector expected = lift(flat.mesh->GetPointR()[i]);
+        const Vector& actual = tilted.mesh->GetPointR()[i];
+        EXPECT_NEAR(actual.x, expected.x, 1e-9) << i;
+        EXPECT_NEAR(actual.y, expected.y, 1e-9) << i;
+        EXPECT_NEAR(actual.z, expected.z, 1e-9) << i;
     }
 }
 
