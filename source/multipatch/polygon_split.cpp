@@ -30,7 +30,7 @@ enum : Int32
 struct SplitState
 {
     PolygonObject* mesh;
-    UVWTag* uvwTag;
+    VariableTag* uvwTag;
     Vector castDirection; // the frame's v3
     Matrix toFrame;       // the frame's inverse: side crossings compare in the frame's x and y
     Int32 firstNew;
@@ -653,7 +653,7 @@ Int32 SplitRepeatedVisit(SplitState& s, const CutSplitRecord* records, Int64 cou
 
 Int32 SplitCrossedPolygons(PolygonObject* mesh, Int32 firstNew, Int32 oldPolygonCount,
                            const CutSplitRecord* records, Int64 count, const Matrix& frame,
-                           UVWTag* uvwTag)
+                           VariableTag* uvwTag)
 {
     assert(mesh && (records || count == 0));
     assert(firstNew >= 0 && firstNew <= mesh->GetPointCount());

@@ -39,4 +39,4 @@
 // caller's.
 Int32 SplitCrossedPolygons(PolygonObject* mesh, Int32 firstNew, Int32 oldPolygonCount,
                            const CutSplitRecord* records, Int64 count, const Matrix& frame,
-                           UVWTag* uvwTag);
+                           VariableTag* uvwTag);

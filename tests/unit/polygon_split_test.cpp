@@ -82,9 +82,9 @@ Cut MakeCut(const std::vector<Vector>& points, const std::vector<CPolygon>& poly
     return cut;
 }
 
-UVWTag* TagOf(const Cut& cut)
+VariableTag* TagOf(const Cut& cut)
 {
-    return static_cast<UVWTag*>(cut.mesh->GetTag(Tuvw));
+    return static_cast<VariableTag*>(cut.mesh->GetTag(Tuvw));
 }
 
 Int32 Split(Cut& cut, const Records& records, Int64 count = -1)
