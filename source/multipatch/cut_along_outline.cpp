@@ -1,0 +1,690 @@
+#include "multipatch/cut_along_outline.h"
+
+#include "corvella/intersections.h"
+#include "main/geometry_helpers.h"
+#include "multipatch/cut_polygon_index.h"
+#include "multipatch/cut_primitives.h"
+#include "multipatch/cut_split_record.h"
+#include "multipatch/flood_fill.h"
+#include "multipatch/mesh_cleanup.h"
+#include "multipatch/polygon_split.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace
+{
+
+constexpr Float kPointTolerance = 0.01; // same point: new points against hits, the weld
+constexpr Float kReentryStep = 0.02;    // past the exit before searching for a re-entry
+constexpr Int64 kMaxCount = std::numeric_limits<Int32>::max();
+
+enum : Int32
+{
+    CUT_NOTHING = 0,
+    CUT_DONE = 1,
+    CUT_FAILED = -1,
+};
+
+// The mesh as the cut reads it; fetched again after every resize.
+struct MeshArrays
+{
+    Vector* points = nullptr;
+    CPolygon* polygons = nullptr;
+    Int32 pointCount = 0;
+    Int32 polygonCount = 0;
+    UVWHandle uvw = nullptr; // the UVW tag's records; null: the cut carries no UVWs
+};
+
+// The mesh's UVW tag when UVWs are asked for and it holds a record per polygon.
+UVWTag* FindUvwTag(PolygonObject* mesh, Bool uvw)
+{
+    if (!uvw)
+        return nullptr;
+    auto* tag = static_cast<UVWTag*>(mesh->GetTag(Tuvw));
+    if (!tag || tag->GetDataCount() < mesh->GetPolygonCount())
+        return nullptr;
+    return tag;
+}
+
+MeshArrays FetchArrays(PolygonObject* mesh, UVWTag* uvwTag)
+{
+    MeshArrays arrays;
+    arrays.points = mesh->GetPointW();
+    arrays.polygons = mesh->GetPolygonW();
+    arrays.pointCount = mesh->GetPointCount();
+    arrays.polygonCount = mesh->GetPolygonCount();
+    arrays.uvw = uvwTag ? uvwTag->GetDataAddressW() : nullptr;
+    return arrays;
+}
+
+Bool IsTriangle(const CPolygon& polygon)
+{
+    return polygon.c == polygon.d;
+}
+
+Int32 FailAsOutOfMemory()
+{
+    RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
+    return CUT_FAILED;
+}
+
+// point projected along direction onto the plane through polygon's a spanned by b - a and
+// c - a; false when the line runs parallel to it.
+Bool ProjectOntoPolygonPlane(const MeshArrays& mesh, Int32 polygon, const Vector& point,
+                             const Vector& direction, Vector& projected)
+{
+    const CPolygon& p = mesh.polygons[polygon];
+    const Vector& a = mesh.points[p.a];
+    Float t = 0.0;
+    return IntersectLinePlane(a, mesh.points[p.b] - a, mesh.points[p.c] - a, point, direction,
+                              projected, t);
+}
+
+// The side point of sample as a direction at its hit on polygon: the side point carried
+// onto the polygon's plane less the hit, or the side point less the position.
+Vector CarrySideOntoSurface(const MeshArrays& mesh, Int32 polygon, const CutSample& sample,
+                            const Vector& direction)
+{
+    Vector projected;
+    if (ProjectOntoPolygonPlane(mesh, polygon, sample.side, direction, projected))
+        return projected - sample.hit;
+    return sample.side - sample.position;
+}
+
+// Casts every sample onto the mesh along direction (the index's); answers whether one hit it.
+Bool CastSamples(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample* samples, Int32 m,
+                 const Vector& direction, Bool& allHit)
+{
+    Bool anyHit = false;
+    allHit = true;
+    for (Int32 i = 0; i < m; ++i)
+    {
+        CutSample& sample = samples[i];
+        Vector hit;
+        Int32 polygon = -1;
+        if (index.RayCastPolygons(sample.position, mesh.uvw, hit, polygon, sample.uvw))
+        {
+            sample.hit = hit;
+            sample.polygon = polygon;
+            sample.side = CarrySideOntoSurface(mesh, polygon, sample, direction);
+            anyHit = true;
+        }
+        else
+        {
+            sample.hit = Vector();
+            sample.polygon = -1;
+            allHit = false;
+        }
+    }
+    return anyHit;
+}
+
+// Places sample k, which missed the mesh, from casts along the way from its reference
+// sample: the first cast that hits gives the plane the sample is projected onto. The
+// sample keeps no polygon.
+void RetrySample(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample* samples, Int32 k,
+                 Int32 reference, const Vector& direction)
+{
+    CutSample& sample = samples[k];
+    const CutSample& from = samples[reference];
+    const Vector d = sample.position - from.position;
+    for (Int32 step = 9; step >= 0; --step)
+    {
+        const Vector q = from.position + d * (step / 10.0);
+        Vector hit;
+        Int32 polygon = -1;
+        Vector unusedUvw;
+        if (!index.RayCastPolygons(q, nullptr, hit, polygon, unusedUvw))
+            continue;
+        Vector projected;
+        if (ProjectOntoPolygonPlane(mesh, polygon, sample.position, direction, projected))
+        {
+            sample.hit = projected;
+            sample.side = CarrySideOntoSurface(mesh, polygon, sample, direction);
+        }
+        else
+        {
+            sample.hit = sample.position + (hit - q);
+            sample.side = sample.side - sample.position;
+        }
+        return;
+    }
+    sample.hit = sample.position + (from.hit - from.position);
+    sample.side = sample.side - sample.position;
+}
+
+// Gives every sample off the mesh a position on the mesh's level, after turning the loop
+// so that sample 0 lies on the mesh (some sample does).
+void RetryMissedSamples(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample* samples,
+                        Int32 m, const Vector& direction)
+{
+    Int32 first = 0;
+    while (first < m && samples[first].polygon < 0)
+        ++first;
+    std::rotate(samples, samples + first % m, samples + m);
+    for (Int32 k = 1; k < m; ++k)
+        if (samples[k].polygon < 0)
+            RetrySample(mesh, index, samples, k, k == m - 1 ? 0 : k - 1, direction);
+}
+
+// Turns the loop back, one sample at a time, while sample 0 and the last sample lie on the
+// same polygon (at most m times; counted first, turned at once), and closes the loop with a
+// copy of sample 0 in record m.
+void StartWhereTheOutlineEnters(CutSample* samples, Int32 m)
+{
+    Int32 turns = 0;
+    while (turns < m && samples[(m - turns) % m].polygon == samples[m - turns - 1].polygon)
+        ++turns;
+    std::rotate(samples, samples + (m - turns) % m, samples + m);
+    samples[m] = samples[0];
+}
+
+// The split records the walk fills in path order, growing by 100 at a time.
+class SplitRecords
+{
+  public:
+    ~SplitRecords() { DeleteMem(records_); }
+
+    Bool Allocate(Int32 capacity)
+    {
+        records_ = NewMemClear<CutSplitRecord>(capacity);
+        if (!records_)
+            return false;
+        capacity_ = capacity;
+        for (Int32 i = 0; i < capacity; ++i)
+            records_[i].polygon = -1;
+        return true;
+    }
+
+    // False when the array could not grow (the out-of-memory error is raised).
+    Bool Add(const Vector& point, const Vector& uvw, Int32 polygon, Int32 kind)
+    {
+        if (count_ == capacity_)
+        {
+            records_ = GrowSplitRecords(records_, capacity_);
+            if (!records_)
+                return false;
+            capacity_ += 100;
+        }
+        records_[count_++] = {point, uvw, polygon, kind};
+        return true;
+    }
+
+    void Release() { DeleteMem(records_); }
+
+    Int32 Count() const { return count_; }
+    const CutSplitRecord* Data() const { return records_; }
+    CutSplitRecord& Last() { return records_[count_ - 1]; }
+    CutSplitRecord& First() { return records_[0]; }
+
+  private:
+    CutSplitRecord* records_ = nullptr;
+    Int32 count_ = 0;
+    Int32 capacity_ = 0;
+};
+
+enum class WalkEnd
+{
+    Going,    // not yet at the end
+    Closed,   // the chain came back onto the first record's crossing
+    Open,     // the chain ends where the path last crossed (the mesh border)
+    Nothing,  // the outline cannot be followed over the mesh
+    NoMemory, // the records or the border index could not be had
+};
+
+// The walk of the projected outline over the mesh, polygon by polygon, that writes the
+// split records: a run per visit of a polygon (entry side, the hits inside, exit side).
+class OutlineWalk
+{
+  public:
+    OutlineWalk(const MeshArrays& mesh, CutPolygonIndex& index, Neighbor& neighbor,
+                const CutSample* samples, Int32 m, const Matrix& inverse, SplitRecords& records)
+        : mesh_(mesh), index_(index), neighbor_(neighbor), samples_(samples), m_(m),
+          inverse_(inverse), records_(records),
+          stepLimit_(4 * static_cast<Int64>(mesh.polygonCount))
+    {
+    }
+
+    WalkEnd Run()
+    {
+        cur_ = samples_[0].polygon;
+        while (true)
+        {
+            const WalkEnd entered = cur_ >= 0 ? EnterKnownPolygon() : ReenterMesh();
+            if (entered != WalkEnd::Going)
+                return entered;
+            Int32 next = -1;
+            const WalkEnd crossed = CrossPolygon(next);
+            if (crossed != WalkEnd::Going)
+                return crossed;
+            const WalkEnd passed = PassPolygonsWithoutSample(next);
+            if (passed != WalkEnd::Going)
+                return passed;
+            cur_ = next;
+            if (k_ >= m_)
+                return cur_ >= 0 && cur_ == records_.First().polygon ? WalkEnd::Closed
+                                                                     : WalkEnd::Open;
+        }
+    }
+
+  private:
+    const Vector& Hit(Int32 k) const { return samples_[k].hit; }
+
+    // Counts a polygon step on the segment towards sample k; false beyond the bound, where
+    // a folded mesh would let the walk go round for ever.
+    Bool Step()
+    {
+        if (stepSegment_ != k_)
+        {
+            stepSegment_ = k_;
+            steps_ = 0;
+        }
+        return ++steps_ <= stepLimit_;
+    }
+
+    WalkEnd Add(const Vector& point, const Vector& uvw, Int32 polygon, Int32 kind)
+    {
+        return records_.Add(point, uvw, polygon, kind) ? WalkEnd::Going : WalkEnd::NoMemory;
+    }
+
+    // The first side of polygon (in order 0 to 3, without skip and a triangle's side 2) that
+    // the segment crosses; -1 for none.
+    Int32 CrossedSide(Int32 polygon, Int32 skip, const Vector& from, const Vector& to,
+                      Vector& point, Vector& uvw) const
+    {
+        const Bool triangle = IsTriangle(mesh_.polygons[polygon]);
+        for (Int32 side = 0; side < 4; ++side)
+        {
+            if (side == skip || (triangle && side == 2))
+                continue;
+            Int32 found = -1;
+            if (IntersectSegmentPolygonSides(mesh_.points, mesh_.polygons, polygon, 1, side, from,
+                                             to, inverse_, mesh_.uvw, point, found, uvw))
+                return side;
+        }
+        return -1;
+    }
+
+    // Step A: the path is in polygon cur_ and reaches sample k_ in it; the entry record is
+    // where the segment from the sample before crosses into it.
+    WalkEnd EnterKnownPolygon()
+    {
+        info_ = neighbor_.GetPolyInfo(cur_);
+        const Vector& from = Hit(k_ == 0 ? m_ - 1 : k_ - 1);
+        Vector point;
+        Vector uvw;
+        const Int32 side = CrossedSide(cur_, -1, from, Hit(k_), point, uvw);
+        if (side < 0)
+            return WalkEnd::Nothing;
+        if (records_.Count() > 0 && records_.Last().polygon >= 0 &&
+            records_.Last().polygon == info_->face[side])
+            point = records_.Last().point;
+        entrySide_ = -1;
+        return Add(point, uvw, cur_, side);
+    }
+
+    // Step B: the path is off the mesh; the first open border side that the way towards a
+    // sample on the mesh crosses is where it comes back.
+    WalkEnd ReenterMesh()
+    {
+        if (k_ < 1)
+            k_ = 1;
+        // The open border sides are indexed the first time the path is off the mesh.
+        if (!bordersIndexed_)
+        {
+            if (!index_.IndexBorderSides(inverse_))
+                return WalkEnd::NoMemory;
+            bordersIndexed_ = true;
+        }
+        Vector from = Hit(k_ - 1);
+        if (records_.Count() > 0)
+            from = records_.Last().point + (Hit(k_) - Hit(k_ - 1)).GetNormalized() * kReentryStep;
+        for (; k_ <= m_; ++k_)
+        {
+            Vector point;
+            Vector uvw;
+            Int32 edge = -1;
+            if (samples_[k_].polygon >= 0 &&
+                index_.FindCrossedBorderSide(from, Hit(k_), mesh_.uvw, point, edge, uvw))
+            {
+                if (!Step())
+                    return WalkEnd::Nothing;
+                cur_ = edge / 4;
+                entrySide_ = edge % 4;
+                info_ = neighbor_.GetPolyInfo(cur_);
+                // Back on sample 0's polygon at the end: the path is complete, and this
+                // entry would be a run without samples or exit, which the split cannot
+                // place.
+                if (k_ >= m_ && cur_ == samples_[0].polygon)
+                    return WalkEnd::Open;
+                return Add(point, uvw, cur_, entrySide_);
+            }
+            from = Hit(k_);
+        }
+        return WalkEnd::Nothing;
+    }
+
+    // Step C: the hits inside cur_, then the exit towards the next sample.
+    WalkEnd CrossPolygon(Int32& next)
+    {
+        for (; k_ <= m_ && samples_[k_].polygon == cur_; ++k_)
+            if (Add(Hit(k_), samples_[k_].uvw, cur_, CUT_KIND_HIT) == WalkEnd::NoMemory)
+                return WalkEnd::NoMemory;
+        // Only a polygon the whole closed outline lies in takes sample m as well, and a
+        // concave one may have given it an entry: there is no way out of it.
+        if (k_ > m_)
+            return WalkEnd::Nothing;
+        Vector point;
+        Vector uvw;
+        const Int32 side = CrossedSide(cur_, entrySide_, Hit(k_ - 1), Hit(k_), point, uvw);
+        if (side < 0)
+            return WalkEnd::Nothing;
+        next = info_->face[side];
+        return Add(point, uvw, cur_, side);
+    }
+
+    // Step D: the polygons the segment crosses before it reaches sample k_'s polygon or
+    // leaves the mesh, each an entry and an exit record.
+    WalkEnd PassPolygonsWithoutSample(Int32& next)
+    {
+        const Vector& from = Hit(k_ - 1);
+        const Vector& to = Hit(k_);
+        while (next >= 0 && next != samples_[k_].polygon)
+        {
+            if (!Step())
+                return WalkEnd::Nothing;
+            const PolyInfo* info = neighbor_.GetPolyInfo(next);
+            const Int32 previous = records_.Last().polygon;
+            Int32 entry = 0;
+            while (entry < 4 && info->face[entry] != previous)
+                ++entry;
+            if (entry == 4)
+                return WalkEnd::Nothing;
+            Vector point;
+            Vector uvw;
+            Int32 found = -1;
+            if (!IntersectSegmentPolygonSides(mesh_.points, mesh_.polygons, next, 1, entry, from,
+                                              to, inverse_, mesh_.uvw, point, found, uvw))
+                return WalkEnd::Nothing;
+            if (Add(records_.Last().point, uvw, next, entry) == WalkEnd::NoMemory)
+                return WalkEnd::NoMemory;
+            const Int32 exit = CrossedSide(next, entry, from, to, point, uvw);
+            if (exit < 0)
+                return WalkEnd::Nothing;
+            if (Add(point, uvw, next, exit) == WalkEnd::NoMemory)
+                return WalkEnd::NoMemory;
+            next = info->face[exit];
+        }
+        return WalkEnd::Going;
+    }
+
+    const MeshArrays& mesh_;
+    CutPolygonIndex& index_;
+    Neighbor& neighbor_;
+    const CutSample* samples_;
+    Int32 m_;
+    const Matrix& inverse_;
+    SplitRecords& records_;
+    Int64 stepLimit_;
+
+    Int32 cur_ = -1;
+    Int32 k_ = 0;
+    Int32 entrySide_ = -1;
+    const PolyInfo* info_ = nullptr;
+    Bool bordersIndexed_ = false;
+    Int32 stepSegment_ = -1;
+    Int64 steps_ = 0;
+};
+
+// Room for the split: a point and four polygons per record and 100 of each.
+Int32 EnlargeForSplit(PolygonObject* mesh, Int32 records)
+{
+    const Int64 points = static_cast<Int64>(mesh->GetPointCount()) + records + 100;
+    const Int64 polygons = static_cast<Int64>(mesh->GetPolygonCount()) + 4 * Int64{records} + 100;
+    if (points > kMaxCount || polygons > kMaxCount ||
+        !mesh->ResizeObject(static_cast<Int32>(points), static_cast<Int32>(polygons)))
+        return FailAsOutOfMemory();
+    return CUT_DONE;
+}
+
+// Empties the replaced polygons' markers and optimizes the mesh, which drops them and
+// merges the points the split made coincide; false when the optimize fails.
+Bool CleanUpAfterSplit(BaseDocument* document, PolygonObject* mesh)
+{
+    CPolygon* polygons = mesh->GetPolygonW();
+    const Int32 count = mesh->GetPolygonCount();
+    for (Int32 i = 0; i < count; ++i)
+        if (polygons[i].a == 0 && polygons[i].b == 0)
+            polygons[i].c = polygons[i].d = 0;
+    return OptimizeMesh(document, mesh, kPointTolerance, true, true);
+}
+
+// One vote of which side of the chain is inside: a polygon on the chain side that leaves
+// the new point at a sample's hit, and its flag (inside or outside).
+struct Vote
+{
+    Int32 polygon = -1;
+    UChar flag = 0;
+};
+
+// The vote of sample idx (direction sum dsum) on the cleaned mesh.
+Vote CastVote(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew, const Vector& hit,
+              const Vector& dsum)
+{
+    Int32 j = firstNew;
+    for (Int32 i = firstNew; i < mesh.pointCount; ++i)
+        if (VectorEqual(mesh.points[i], hit, kPointTolerance))
+        {
+            j = i;
+            break;
+        }
+    Vote vote;
+    if (j >= mesh.pointCount - 1)
+        return vote;
+    // The polygons using j, in rising order: the first with a side from j to j + 1 is the
+    // first such polygon of the whole mesh.
+    Int32* around = nullptr;
+    Int32 aroundCount = 0;
+    neighbor.GetPointPolys(j, &around, &aroundCount);
+    const Vector* pt = mesh.points;
+    for (Int32 n = 0; n < aroundCount; ++n)
+    {
+        const CPolygon& p = mesh.polygons[around[n]];
+        Vector e;
+        if (p.a == j && p.b == j + 1)
+            e = pt[p.d] - pt[p.a];
+        else if (p.b == j && p.c == j + 1)
+            e = pt[p.a] - pt[p.b];
+        else if (IsTriangle(p) ? (p.c == j && p.a == j + 1) : (p.c == j && p.d == j + 1))
+            e = pt[p.b] - pt[p.c];
+        else if (!IsTriangle(p) && p.d == j && p.a == j + 1)
+            e = pt[p.c] - pt[p.d];
+        else
+            continue;
+        vote.polygon = around[n];
+        vote.flag = Dot(e, dsum) < 0.0 ? CUT_FLAG_INSIDE | CUT_FLAG_VISITED : CUT_FLAG_VISITED;
+        return vote;
+    }
+    return vote;
+}
+
+// Which side of the chain is inside, from the votes at three samples (0, 1, 2, or 0, 2, 4
+// beyond eight samples); answers the seed polygon of the fill with its flag set.
+Int32 VoteForSeed(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew,
+                  const CutSample* samples, Int32 m, UChar* flags)
+{
+    const Int32 stride = m > 8 ? 2 : 1;
+    Vote votes[3];
+    for (Int32 v = 0; v < 3; ++v)
+    {
+        // Past the loop's end (fewer than three samples) the samples come round again.
+        const Int32 idx = (v * stride) % m;
+        const Vector dsum = samples[idx == 0 ? m - 1 : idx - 1].side + samples[idx].side;
+        votes[v] = CastVote(mesh, neighbor, firstNew, samples[idx].hit, dsum);
+        if (votes[v].polygon >= 0)
+            flags[votes[v].polygon] = votes[v].flag;
+    }
+    Vote seed = votes[0];
+    if (votes[0].polygon < 0)
+    {
+        seed = votes[1].polygon >= 0 ? votes[1] : votes[2];
+        if (seed.polygon < 0)
+            seed = {0, CUT_FLAG_VISITED};
+    }
+    else if (votes[1].polygon >= 0)
+    {
+        if (votes[0].flag != votes[1].flag && votes[2].polygon >= 0 &&
+            votes[2].flag != votes[0].flag)
+            seed.flag = votes[1].flag;
+        for (Int32 v = 1; v < 3; ++v)
+            if (votes[v].polygon >= 0)
+                flags[votes[v].polygon] = 0;
+    }
+    else if (votes[2].polygon >= 0)
+        flags[votes[2].polygon] = 0;
+    // Votes may share a polygon: the seed's flag is written last, so that it keeps the
+    // visited bit the fill needs.
+    flags[seed.polygon] = seed.flag;
+    return seed.polygon;
+}
+
+// Selects the region the flags mark (or its complement) and, with edgeBevel, the sides of
+// the unselected polygons that face it.
+void SelectRegion(PolygonObject* mesh, UChar* flags, Neighbor& neighbor, Bool edgeBevel,
+                  Bool invert)
+{
+    const Int32 count = mesh->GetPolygonCount();
+    BaseSelect* selection = mesh->GetPolygonS();
+    selection->DeselectAll();
+    for (Int32 i = 0; i < count; ++i)
+    {
+        Bool selected = (flags[i] & CUT_FLAG_INSIDE) != 0;
+        if (invert)
+        {
+            selected = !selected;
+            flags[i] = selected ? CUT_FLAG_INSIDE | CUT_FLAG_VISITED : CUT_FLAG_VISITED;
+        }
+        if (selected)
+            selection->Select(i);
+    }
+    if (!edgeBevel)
+        return;
+    MarkBorderSides(count, flags, neighbor);
+    BaseSelect* edges = mesh->GetEdgeS();
+    edges->DeselectAll();
+    for (Int32 i = 0; i < count; ++i)
+    {
+        if (!(flags[i] & CUT_FLAG_OUTSIDE_BORDER))
+            continue;
+        for (Int32 side = 0; side < 4; ++side)
+            if (flags[i] & CutFlagSideFacesInside(side))
+                edges->Select(4 * i + side);
+    }
+}
+
+// The steps after the split on the cleaned mesh: the vote, the fill and the selections.
+Int32 SelectInsideTheChain(PolygonObject* mesh, Int32 firstNew, const CutSample* samples, Int32 m,
+                           Bool edgeBevel, Bool invert)
+{
+    const MeshArrays arrays = FetchArrays(mesh, nullptr);
+    UChar* flags = NewMemClear<UChar>(arrays.polygonCount);
+    if (!flags)
+        return FailAsOutOfMemory();
+    Neighbor neighbor;
+    Int32 result = CUT_FAILED;
+    if (!neighbor.Init(arrays.pointCount, arrays.polygons, arrays.polygonCount))
+        FailAsOutOfMemory();
+    else
+    {
+        // The fill raises the error itself when its stack cannot be had.
+        const Int32 seed = VoteForSeed(arrays, neighbor, firstNew, samples, m, flags);
+        if (FloodFillInside(arrays.polygons, seed, firstNew, arrays.pointCount - firstNew - 1,
+                            flags, neighbor))
+        {
+            SelectRegion(mesh, flags, neighbor, edgeBevel, invert);
+            result = CUT_DONE;
+        }
+    }
+    DeleteMem(flags);
+    return result;
+}
+
+// The split records of the projected outline; CUT_DONE with records filled, else the answer.
+Int32 WalkTheOutline(const MeshArrays& mesh, CutPolygonIndex& index, const CutSample* samples,
+                     Int32 m, const Matrix& inverse, SplitRecords& records)
+{
+    Neighbor neighbor;
+    if (!neighbor.Init(mesh.pointCount, mesh.polygons, mesh.polygonCount))
+        return FailAsOutOfMemory();
+    if (!records.Allocate(8 * m))
+        return FailAsOutOfMemory();
+    OutlineWalk walk(mesh, index, neighbor, samples, m, inverse, records);
+    switch (walk.Run())
+    {
+    case WalkEnd::Closed:
+        // The chain closes on one point: the last crossing is the first record's.
+        records.Last().point = records.First().point;
+        return CUT_DONE;
+    case WalkEnd::Open:
+        return CUT_DONE;
+    case WalkEnd::NoMemory:
+        return CUT_FAILED;
+    case WalkEnd::Going:
+    case WalkEnd::Nothing:
+        break;
+    }
+    return CUT_NOTHING;
+}
+
+} // namespace
+
+Int32 CutMeshAlongProjectedSpline(BaseDocument* document, PolygonObject* mesh, CutSample* samples,
+                                  Int32 m, const Matrix& frame, Bool edgeBevel, Bool invert,
+                                  Bool uvw)
+{
+    assert(mesh);
+    if (m < 1)
+        return CUT_NOTHING;
+    assert(samples);
+    // Eight records per sample must be countable before a sample is read.
+    if (8 * Int64{m} > kMaxCount)
+        return FailAsOutOfMemory();
+    UVWTag* uvwTag = FindUvwTag(mesh, uvw);
+    const MeshArrays arrays = FetchArrays(mesh, uvwTag);
+    // Both segment routines compare points in the projection plane: they get the frame's
+    // inverse, which takes mesh points into frame coordinates.
+    const Matrix inverse = InvertMatrix(frame);
+    // The casts and the border search ask the index, which answers as the scans over all
+    // polygons do (it raises the out-of-memory error itself).
+    CutPolygonIndex index;
+    index.Init(arrays.points, arrays.polygons, arrays.polygonCount);
+    if (!index.IndexCasts(frame.v3))
+        return CUT_FAILED;
+    Bool allHit = true;
+    if (!CastSamples(arrays, index, samples, m, frame.v3, allHit))
+        return CUT_NOTHING;
+    if (!allHit)
+        RetryMissedSamples(arrays, index, samples, m, frame.v3);
+    StartWhereTheOutlineEnters(samples, m);
+
+    SplitRecords records;
+    const Int32 walked = WalkTheOutline(arrays, index, samples, m, inverse, records);
+    if (walked != CUT_DONE)
+        return walked;
+    const Int32 firstNew = arrays.pointCount;
+    if (EnlargeForSplit(mesh, records.Count()) != CUT_DONE)
+        return CUT_FAILED;
+    const Int32 split = SplitCrossedPolygons(mesh, firstNew, arrays.polygonCount, records.Data(),
+                                             records.Count(), frame, uvwTag);
+    records.Release();
+    if (!CleanUpAfterSplit(document, mesh))
+        return FailAsOutOfMemory();
+    // The split answers -1 when the mesh could not grow.
+    if (split == CUT_FAILED)
+        return FailAsOutOfMemory();
+    if (split != CUT_DONE)
+        return split;
+    return SelectInsideTheChain(mesh, firstNew, samples, m, edgeBevel, invert);
+}
