@@ -38,17 +38,17 @@ struct MeshArrays
 };
 
 // The mesh's UVW tag when UVWs are asked for and it holds a record per polygon.
-UVWTag* FindUvwTag(PolygonObject* mesh, Bool uvw)
+VariableTag* FindUvwTag(PolygonObject* mesh, Bool uvw)
 {
     if (!uvw)
         return nullptr;
-    auto* tag = static_cast<UVWTag*>(mesh->GetTag(Tuvw));
+    auto* tag = static_cast<VariableTag*>(mesh->GetTag(Tuvw));
     if (!tag || tag->GetDataCount() < mesh->GetPolygonCount())
         return nullptr;
     return tag;
 }
 
-MeshArrays FetchArrays(PolygonObject* mesh, UVWTag* uvwTag)
+MeshArrays FetchArrays(PolygonObject* mesh, VariableTag* uvwTag)
 {
     MeshArrays arrays;
     arrays.points = mesh->GetPointW();
@@ -651,7 +651,7 @@ Int32 CutMeshAlongProjectedSpline(BaseDocument* document, PolygonObject* mesh, C
     // Eight records per sample must be countable before a sample is read.
     if (8 * Int64{m} > kMaxCount)
         return FailAsOutOfMemory();
-    UVWTag* uvwTag = FindUvwTag(mesh, uvw);
+    VariableTag* uvwTag = FindUvwTag(mesh, uvw);
     const MeshArrays arrays = FetchArrays(mesh, uvwTag);
     // Both segment routines compare points in the projection plane: they get the frame's
     // inverse, which takes mesh points into frame coordinates.
