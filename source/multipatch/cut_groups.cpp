@@ -1,0 +1,6 @@
+#include "multipatch/cut_groups.h"
+
+Bool ApplyCutGroup(BaseDocument*, BaseObject*, PolygonObject*, BaseContainer&, Int32)
+{
+    return true;
+}
