@@ -16,21 +16,6 @@ namespace
 
 enum : Int32
 {
-    CUT_LINK = 0, // the offsets of a group's parameters from its base id
-    CUT_SAMPLES = MULTIPATCH_CUT_SAMPLES - MULTIPATCH_CUT_LINK,
-    CUT_PLANE = MULTIPATCH_CUT_PLANE - MULTIPATCH_CUT_LINK,
-    CUT_MODE = MULTIPATCH_CUT_MODE - MULTIPATCH_CUT_LINK,
-    CUT_DELETE = MULTIPATCH_CUT_DELETE - MULTIPATCH_CUT_LINK,
-    CUT_DISCONNECT = MULTIPATCH_CUT_DISCONNECT - MULTIPATCH_CUT_LINK,
-    CUT_EXTRUDE = MULTIPATCH_CUT_EXTRUDE - MULTIPATCH_CUT_LINK,
-    CUT_EXTRUDE_OFFSET = MULTIPATCH_CUT_EXTRUDE_OFFSET - MULTIPATCH_CUT_LINK,
-    CUT_EXTRUDE_MOVE = MULTIPATCH_CUT_EXTRUDE_MOVE - MULTIPATCH_CUT_LINK,
-    CUT_INNER_BEVEL = MULTIPATCH_CUT_INNER_BEVEL - MULTIPATCH_CUT_LINK,
-    CUT_INNER_BEVEL_OFFSET = MULTIPATCH_CUT_INNER_BEVEL_OFFSET - MULTIPATCH_CUT_LINK,
-    CUT_EDGE_BEVEL = MULTIPATCH_CUT_EDGE_BEVEL - MULTIPATCH_CUT_LINK,
-    CUT_EDGE_BEVEL_OFFSET = MULTIPATCH_CUT_EDGE_BEVEL_OFFSET - MULTIPATCH_CUT_LINK,
-    CUT_INVERT = MULTIPATCH_CUT_INVERT - MULTIPATCH_CUT_LINK,
-
     CUT_MODE_ALONG = 1,
     CUT_MODE_INSIDE = 2,
 
@@ -51,6 +36,12 @@ enum : Int32
     KEY_BEVEL_SUBDIVISION = 2172,
     KEY_BEVEL_SHAPE = 2175,
 };
+
+// The id of cut group g's parameter whose id in the first group is id.
+constexpr Int32 Param(Int32 g, Int32 id)
+{
+    return g + id - MULTIPATCH_CUT_LINK;
+}
 
 // Each coordinate of a kept sample differs from the previous one by more than this.
 constexpr Float kSampleDrop = 0.01;
@@ -74,7 +65,7 @@ struct CutOutline
 // there is nothing to sample.
 Bool ResolveOutline(BaseDocument* document, BaseContainer& data, Int32 g, CutOutline& outline)
 {
-    BaseObject* link = data.GetObjectLink(g + CUT_LINK, document);
+    BaseObject* link = data.GetObjectLink(g, document);
     if (!link)
         return false;
     BaseObject* found = GetSplineFromLink(document, link, true);
@@ -92,7 +83,7 @@ Bool ResolveOutline(BaseDocument* document, BaseContainer& data, Int32 g, CutOut
         outline.count = points < 3 ? 0 : points * kLinearSamplesPerSide;
     }
     else
-        outline.count = data.GetInt32(g + CUT_SAMPLES, 0);
+        outline.count = data.GetInt32(Param(g, MULTIPATCH_CUT_SAMPLES), 0);
     return outline.count >= 3;
 }
 
@@ -197,9 +188,9 @@ CutSample* Sample(BaseObject* op, const CutOutline& outline, Int32& m)
 Int32 RunMode(BaseDocument* document, PolygonObject* mesh, BaseContainer& data, Int32 g,
               CutSample* samples, Int32 m, const Matrix& frame)
 {
-    const Bool edgeBevel = data.GetBool(g + CUT_EDGE_BEVEL, false);
-    const Bool invert = data.GetBool(g + CUT_INVERT, false);
-    switch (data.GetInt32(g + CUT_MODE, 0))
+    const Bool edgeBevel = data.GetBool(Param(g, MULTIPATCH_CUT_EDGE_BEVEL), false);
+    const Bool invert = data.GetBool(Param(g, MULTIPATCH_CUT_INVERT), false);
+    switch (data.GetInt32(Param(g, MULTIPATCH_CUT_MODE), 0))
     {
     case CUT_MODE_ALONG:
         return CutMeshAlongProjectedSpline(document, mesh, samples, m, frame, edgeBevel, invert,
@@ -357,7 +348,7 @@ Bool RunRegionOperations(BaseDocument* document, PolygonObject* mesh, BaseContai
     cd.doc = document;
     cd.op = mesh;
     cd.mode = MODELINGCOMMANDMODE::POLYGONSELECTION;
-    if (data.GetBool(g + CUT_DELETE, false))
+    if (data.GetBool(Param(g, MULTIPATCH_CUT_DELETE), false))
     {
         if (!SendModelingCommand(MCOMMAND_DELETE, cd))
             return false;
@@ -367,32 +358,33 @@ Bool RunRegionOperations(BaseDocument* document, PolygonObject* mesh, BaseContai
     // One container for the group's later commands: a key set for one stays for the next.
     BaseContainer settings;
     cd.bc = &settings;
-    if (data.GetBool(g + CUT_DISCONNECT, false))
+    if (data.GetBool(Param(g, MULTIPATCH_CUT_DISCONNECT), false))
     {
         settings.SetBool(MDATA_DISCONNECT_PRESERVEGROUPS, true);
         if (!SendModelingCommand(MCOMMAND_DISCONNECT, cd))
             return false;
     }
     Float extrusion = 0.0;
-    if (data.GetBool(g + CUT_EXTRUDE, false))
+    if (data.GetBool(Param(g, MULTIPATCH_CUT_EXTRUDE), false))
     {
-        const Float offset = data.GetFloat(g + CUT_EXTRUDE_OFFSET, 0.0);
+        const Float offset = data.GetFloat(Param(g, MULTIPATCH_CUT_EXTRUDE_OFFSET), 0.0);
         if (offset != 0.0)
         {
             extrusion = offset;
-            if (!Extrude(cd, mesh, frame, data.GetBool(g + CUT_EXTRUDE_MOVE, false), extrusion))
+            if (!Extrude(cd, mesh, frame,
+                         data.GetBool(Param(g, MULTIPATCH_CUT_EXTRUDE_MOVE), false), extrusion))
                 return false;
         }
     }
-    if (data.GetBool(g + CUT_INNER_BEVEL, false))
+    if (data.GetBool(Param(g, MULTIPATCH_CUT_INNER_BEVEL), false))
     {
-        const Float o = data.GetFloat(g + CUT_INNER_BEVEL_OFFSET, 0.0);
+        const Float o = data.GetFloat(Param(g, MULTIPATCH_CUT_INNER_BEVEL_OFFSET), 0.0);
         if (!Bevel(cd, extrusion < 0.0 ? -o : o, o))
             return false;
     }
-    if (data.GetBool(g + CUT_EDGE_BEVEL, false))
+    if (data.GetBool(Param(g, MULTIPATCH_CUT_EDGE_BEVEL), false))
     {
-        const Float e = data.GetFloat(g + CUT_EDGE_BEVEL_OFFSET, 0.0);
+        const Float e = data.GetFloat(Param(g, MULTIPATCH_CUT_EDGE_BEVEL_OFFSET), 0.0);
         cd.mode = MODELINGCOMMANDMODE::EDGESELECTION;
         if (!Bevel(cd, e, e))
             return false;
@@ -448,8 +440,8 @@ Bool ApplyCutGroup(BaseDocument* document, BaseObject* op, PolygonObject* mesh, 
     if (!samples)
         return true;
     Matrix frame;
-    if (!BuildCutFrame(data.GetObjectLink(g + CUT_LINK, document), op,
-                       data.GetInt32(g + CUT_PLANE, 0), frame))
+    if (!BuildCutFrame(data.GetObjectLink(g, document), op,
+                       data.GetInt32(Param(g, MULTIPATCH_CUT_PLANE), 0), frame))
     {
         DeleteMem(samples);
         return true;
