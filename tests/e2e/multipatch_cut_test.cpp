@@ -42,7 +42,7 @@ class MultiPatchCutRunTest : public RunnerFixture
         const ObjMesh mesh = ReadObjMesh(ReadWholeFile(obj));
         EXPECT_EQ(mesh.objects, (std::vector<std::string>{"Sheet", "Plate"}));
         EXPECT_EQ(MeshFaults(mesh.View()), std::vector<std::string>()) << actions;
-        return mesh.polygons.size() - 100;
+        return mesh.polygons.size() < 100 ? 0 : mesh.polygons.size() - 100;
     }
 };
 
