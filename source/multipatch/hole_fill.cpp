@@ -1,0 +1,6 @@
+#include "multipatch/hole_fill.h"
+
+Bool FillHoles(BaseDocument*, PolygonObject*, BaseContainer&)
+{
+    return true;
+}
