@@ -1,0 +1,122 @@
+#include "multipatch/border_sides.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Whether side k of the polygon is an open border side.
+Bool IsOpen(const PolyInfo& info, Int32 k)
+{
+    return info.face[k] == -1 && !info.mark[k];
+}
+
+Int32 CountOpenSides(Neighbor& neighbours, Int32 polygonCount)
+{
+    Int32 n = 0;
+    for (Int32 p = 0; p < polygonCount; ++p)
+    {
+        const PolyInfo& info = *neighbours.GetPolyInfo(p);
+        for (Int32 k = 0; k < 4; ++k)
+            n += IsOpen(info, k) ? 1 : 0;
+    }
+    return n;
+}
+
+// The record of side k of polygon p; a triangle (c == d) closes from c back to a.
+BorderEdge SideRecord(const CPolygon& q, Int32 p, Int32 k)
+{
+    const Bool triangle = q.c == q.d;
+    BorderEdge e{};
+    e.side = k;
+    e.polygon = p;
+    e.valid = true;
+    switch (k)
+    {
+    case 0:
+        e.start = q.a, e.end = q.b, e.after = q.c, e.before = q.d;
+        break;
+    case 1:
+        e.start = q.b, e.end = q.c, e.after = triangle ? q.a : q.d, e.before = q.a;
+        break;
+    case 2:
+        e.start = q.c, e.end = triangle ? q.a : q.d, e.after = triangle ? q.b : q.a, e.before = q.b;
+        break;
+    default:
+        e.start = q.d, e.end = q.a, e.after = q.b, e.before = triangle ? q.b : q.c;
+        break;
+    }
+    return e;
+}
+
+Vector UnitFaceNormal(const Vector* points, const CPolygon& q)
+{
+    const Vector across = q.c == q.d ? points[q.b] - points[q.a] : points[q.b] - points[q.d];
+    return Cross(across, points[q.c] - points[q.a]).GetNormalized();
+}
+
+void FillRecords(BorderSides& sides, Neighbor& neighbours, const PolygonObject& op)
+{
+    const Vector* points = op.GetPointR();
+    const CPolygon* polygons = op.GetPolygonR();
+    Int32 n = 0;
+    for (Int32 p = 0; p < op.GetPolygonCount(); ++p)
+    {
+        const PolyInfo& info = *neighbours.GetPolyInfo(p);
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            if (!IsOpen(info, k))
+                continue;
+            const BorderEdge e = SideRecord(polygons[p], p, k);
+            const Vector normal = UnitFaceNormal(points, polygons[p]);
+            sides.normalSums[e.start] += normal;
+            sides.normalSums[e.end] += normal;
+            sides.records[n++] = e;
+        }
+    }
+}
+
+} // namespace
+
+Bool CollectBorderSides(BorderSides& sides, PolygonObject& op)
+{
+    sides = BorderSides();
+    const Int32 pointCount = op.GetPointCount();
+    Neighbor neighbours;
+    if (!neighbours.Init(pointCount, op.GetPolygonR(), op.GetPolygonCount(), nullptr))
+        return false;
+    const Int32 n = CountOpenSides(neighbours, op.GetPolygonCount());
+    if (n == 0)
+        return true;
+    sides.records = NewMemClear<BorderEdge>(n);
+    sides.normalSums = NewMemClear<Vector>(2 * static_cast<Int64>(pointCount));
+    if (!sides.records || !sides.normalSums)
+    {
+        FreeBorderSides(sides);
+        return false;
+    }
+    sides.n = n;
+    sides.initial = sides.normalSums + pointCount;
+    std::copy(op.GetPointR(), op.GetPointR() + pointCount, sides.initial);
+    FillRecords(sides, neighbours, op);
+    if (!InitBorderLinks(sides.links, sides.records, n, pointCount))
+    {
+        FreeBorderSides(sides);
+        return false;
+    }
+    return true;
+}
+
+void FreeBorderPoints(BorderSides& sides)
+{
+    DeleteMem(sides.normalSums);
+    sides.initial = nullptr;
+}
+
+void FreeBorderSides(BorderSides& sides)
+{
+    FreeBorderPoints(sides);
+    FreeBorderLinks(sides.links);
+    DeleteMem(sides.records);
+    sides.n = 0;
+}
