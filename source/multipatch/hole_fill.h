@@ -7,6 +7,10 @@
 // (MULTIPATCH_HOLE_POS + i); ticks follow the hole numbers from build to build.
 #pragma once
 
+#include "multipatch/border_sides.h"
+#include "multipatch/cap_profile.h"
+#include "multipatch/cap_rings.h"
+
 #include "host/host.h"
 
 // Fills the enabled holes of op in place as bc's cap parameters ask: pre-fills with host
@@ -21,3 +25,49 @@
 // when the adjacency, an allocation or the resize fails or the cap outgrows its room (counts
 // beyond Int32 included); op may then be resized and partly filled, and the caller drops it.
 Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
+
+// FillHoles in its three stages, for callers that look at one alone (the benchmarks time the
+// cap). The object frees its buffers when it goes.
+class HoleFill
+{
+  public:
+    HoleFill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
+    ~HoleFill();
+    HoleFill(const HoleFill&) = delete;
+    HoleFill& operator=(const HoleFill&) = delete;
+
+    enum class Next
+    {
+        Fail, // FillHoles answers false
+        Done, // FillHoles answers true without a cap
+        Cap,  // Cap and Finish follow
+    };
+    // The pre-fill, the border sides, the numbering, the profile and the growth of op for the
+    // cap; ends early where nothing is to be capped (no side, mode 0 with offset 0, no enabled
+    // hole: after an optimize).
+    Next Prepare();
+    // The walk over every enabled loop and chain, then the chamfer pass; false when the cap
+    // outgrows its room. Needs Prepare's answer Cap; once only.
+    Bool Cap();
+    // The optimize, the UVWs of the new polygons and the flat cap's depth. After Cap.
+    void Finish();
+
+  private:
+    Next Fail();
+    Next MakeRoom();
+    void SetUpWalk();
+    void FreeBuffers();
+
+    BaseDocument* doc_;
+    PolygonObject* op_;
+    BaseContainer& bc_;
+    const CapParameters cap_;
+    Int32 pc_ = 0;
+    Int32 vc_ = 0;
+    BorderSides sides_;
+    Int32 mode_ = 0;
+    CapProfile profile_;
+    Float chamfer_ = 0.0;
+    CapCorner* corners_ = nullptr;
+    CapRingSettings settings_;
+};

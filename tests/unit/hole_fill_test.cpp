@@ -1,0 +1,280 @@
+// The hole step on small meshes: what it numbers, moves and adds, the pre-fill, and its
+// failures.
+#include "multipatch/hole_fill.h"
+
+#include "mesh_fixture.h"
+#include "mesh_validator.h"
+#include "vector_near.h"
+
+#include "multipatch/multipatch_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+// A grid of cells x cells unit quads on the XY plane without the cells listed as holes (by
+// x + cells * y); only the points the quads use.
+MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {})
+{
+    MeshData mesh;
+    std::vector<Int32> index(static_cast<size_t>((cells + 1) * (cells + 1)), -1);
+    const auto point = [&](Int32 x, Int32 y)
+    {
+        Int32& i = index[static_cast<size_t>(y * (cells + 1) + x)];
+        if (i < 0)
+        {
+            i = static_cast<Int32>(mesh.points.size());
+            mesh.points.push_back(Vector(x, y, 0));
+        }
+        return i;
+    };
+    for (Int32 y = 0; y < cells; ++y)
+        for (Int32 x = 0; x < cells; ++x)
+            if (std::find(holes.begin(), holes.end(), x + cells * y) == holes.end())
+                mesh.polygons.push_back(
+                    CPolygon(point(x, y), point(x + 1, y), point(x + 1, y + 1), point(x, y + 1)));
+    return mesh;
+}
+
+class HoleFillTest : public ::testing::Test
+{
+  protected:
+    HoleFillTest()
+    {
+        HostClearModelingCommandLog();
+        // A new MultiPatch's cap settings.
+        bc.SetFloat(MULTIPATCH_CAP_SIZE, 1.0);
+        bc.SetBool(MULTIPATCH_CAP_ANGLE_LIMIT, true);
+        bc.SetFloat(MULTIPATCH_CAP_ANGLE, 1.0471975);
+        for (Int32 i = 0; i < kMultiPatchInitialHoles; ++i)
+            Enable(i, true);
+    }
+
+    void Enable(Int32 hole, Bool on)
+    {
+        bc.SetBool(MultiPatchHoleId(MULTIPATCH_HOLE_ENABLE, hole), on);
+    }
+    // Only the holes listed are ticked.
+    void EnableOnly(const std::vector<Int32>& holes)
+    {
+        for (Int32 i = 0; i < 40; ++i)
+            Enable(i, std::find(holes.begin(), holes.end(), i) != holes.end());
+    }
+    Vector Label(Int32 hole) const
+    {
+        return bc.GetVector(MultiPatchHoleId(MULTIPATCH_HOLE_POS, hole));
+    }
+
+    std::vector<Int32> Commands() const
+    {
+        std::vector<Int32> ids;
+        for (const ModelingCommandRecord& record : HostModelingCommandLog())
+            ids.push_back(record.command);
+        return ids;
+    }
+
+    BaseContainer bc;
+};
+
+constexpr Int32 kPrefill = 450000000;
+constexpr Int32 kOptimize = 227;
+
+TEST_F(HoleFillTest, ModeZeroWithoutOffsetOnlyNumbers)
+{
+    MeshPtr quad = MakeMesh(Grid(1));
+    const std::vector<Vector> points = Points(*quad);
+    ASSERT_TRUE(FillHoles(nullptr, quad.get(), bc));
+    EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 4);
+    EXPECT_EQ(Label(0), Vector(0, 0, 0));
+    EXPECT_EQ(Label(3), Vector(0, 1, 0));
+    EXPECT_EQ(Points(*quad), points);
+    EXPECT_EQ(quad->GetPolygonCount(), 1);
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(HoleFillTest, TheFourHolesOfOneQuadAreCappedAsOneLoop)
+{
+    MeshPtr quad =
+        MakeMesh({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {CPolygon(0, 1, 2, 3)}});
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 1);
+    ASSERT_TRUE(FillHoles(nullptr, quad.get(), bc));
+    EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 4);
+    // The quad shrinks by the cap size; each of its corners fans out in three sections of
+    // two rings, whose bands close round the quad, 24 polygons in all.
+    const CPolygon q = quad->GetPolygonR()[0];
+    const Vector* p = quad->GetPointR();
+    ExpectVectorNear(p[q.a], Vector(1, 1, 0));
+    ExpectVectorNear(p[q.b], Vector(9, 1, 0));
+    ExpectVectorNear(p[q.c], Vector(9, 9, 0));
+    ExpectVectorNear(p[q.d], Vector(1, 9, 0));
+    EXPECT_EQ(quad->GetPolygonCount(), 25);
+    EXPECT_EQ(MeshFaults(*quad, false), std::vector<std::string>());
+}
+
+TEST_F(HoleFillTest, AClosedMeshHasNoHolesAndKeepsTheOldLabels)
+{
+    MeshPtr tetrahedron =
+        MakeMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                  {CPolygon(0, 2, 1), CPolygon(0, 1, 3), CPolygon(1, 2, 3), CPolygon(2, 0, 3)}});
+    bc.SetInt32(MULTIPATCH_HOLE_COUNT, 7);
+    bc.SetVector(MULTIPATCH_HOLE_POS, Vector(5, 6, 7));
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 1);
+    ASSERT_TRUE(FillHoles(nullptr, tetrahedron.get(), bc));
+    EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 0);
+    EXPECT_EQ(Label(0), Vector(5, 6, 7));
+    EXPECT_EQ(tetrahedron->GetPolygonCount(), 4);
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(HoleFillTest, APrefillValueOtherThanZeroSendsTheCommandFirst)
+{
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    for (const Float prefill : {0.0, 2.0, nan})
+    {
+        HostClearModelingCommandLog();
+        bc.SetFloat(MULTIPATCH_CAP_PREFILL, prefill);
+        MeshPtr quad = MakeMesh(Grid(1));
+        ASSERT_TRUE(FillHoles(nullptr, quad.get(), bc));
+        const std::vector<ModelingCommandRecord> log = HostModelingCommandLog();
+        if (prefill == 0.0)
+        {
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u) << prefill;
+        EXPECT_EQ(log[0].command, kPrefill);
+        EXPECT_EQ(log[0].mode, MODELINGCOMMANDMODE::ALL);
+        const Float sent = log[0].settings.GetFloat(1100);
+        EXPECT_TRUE(sent == prefill || (std::isnan(sent) && std::isnan(prefill)));
+    }
+}
+
+TEST_F(HoleFillTest, ModeZeroWithAnOffsetMovesTheEnabledBorderIntoTheSurface)
+{
+    // A 3 x 3 grid without its middle cell; only the opening (hole 5) is ticked. Its border
+    // moves 0.5 away from it, its corners along the diagonal; the outer border stays.
+    MeshPtr ring = MakeMesh(Grid(3, {4}));
+    const std::vector<Vector> before = Points(*ring);
+    EnableOnly({4});
+    bc.SetFloat(MULTIPATCH_CAP_OFFSET, 0.5);
+    ASSERT_TRUE(FillHoles(nullptr, ring.get(), bc));
+    EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 5);
+    EXPECT_EQ(ring->GetPolygonCount(), 8);
+    const std::vector<Vector> after = Points(*ring);
+    ASSERT_EQ(after.size(), before.size());
+    const auto out = [](Float c) { return c == 1.0 ? 0.5 : c == 2.0 ? 2.5 : c; };
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        const Vector& p = before[i];
+        const Bool inner = p.x >= 1 && p.x <= 2 && p.y >= 1 && p.y <= 2;
+        const Vector expected = inner ? Vector(out(p.x), out(p.y), 0) : p;
+        EXPECT_NEAR((after[i] - expected).GetLength(), 0.0, 1e-12) << i;
+    }
+    EXPECT_EQ(Commands(), std::vector<Int32>{kOptimize});
+}
+
+TEST_F(HoleFillTest, NoEnabledHoleOnlyOptimizes)
+{
+    MeshPtr ring = MakeMesh(Grid(3, {4}));
+    const std::vector<Vector> points = Points(*ring);
+    EnableOnly({});
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 1);
+    ASSERT_TRUE(FillHoles(nullptr, ring.get(), bc));
+    EXPECT_EQ(Points(*ring), points);
+    EXPECT_EQ(ring->GetPolygonCount(), 8);
+    ASSERT_EQ(HostModelingCommandLog().size(), 1u);
+    EXPECT_EQ(HostModelingCommandLog()[0].settings.GetFloat(MDATA_OPTIMIZE_TOLERANCE), 0.0001);
+}
+
+TEST_F(HoleFillTest, CapsAreSoundMeshesInEveryMode)
+{
+    struct Case
+    {
+        const char* name;
+        Int32 mode;
+        Float chamfer, depth, rim;
+    };
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    const Case cases[] = {
+        {"wall", 1, 0.0, 0.0, 0.0},
+        {"wall with chamfer and depth", 1, 0.2, 0.5, 0.0},
+        {"wall and lip with all parts", 2, 0.2, 0.5, 0.3},
+        {"lengths that are no numbers read as 0", 2, nan, nan, nan},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // An opening of 2 x 2 cells in a 6 x 6 grid, scaled so that the cap fits, and the
+        // outer border: convex and reflex corners, all holes ticked.
+        MeshData data = Grid(6, {14, 15, 20, 21});
+        for (Vector& p : data.points)
+            p = p * 10.0;
+        MeshPtr mesh = MakeMesh(data);
+        bc.SetInt32(MULTIPATCH_CAP_MODE, c.mode);
+        bc.SetFloat(MULTIPATCH_CAP_CHAMFER, c.chamfer);
+        bc.SetFloat(MULTIPATCH_CAP_DEPTH, c.depth);
+        bc.SetFloat(MULTIPATCH_CAP_RIM, c.rim);
+        ASSERT_TRUE(FillHoles(nullptr, mesh.get(), bc));
+        EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 5);
+        EXPECT_GT(mesh->GetPolygonCount(), 32);
+        EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
+    }
+}
+
+TEST_F(HoleFillTest, ManySmallOpeningsStayWithinTheRoom)
+{
+    // A panel of 100 one-cell openings: each side of an opening ends at a corner cut back by
+    // two points and two triangles, more than three sections of two rings allow for.
+    std::vector<Int32> openings;
+    for (Int32 y = 1; y < 30; y += 3)
+        for (Int32 x = 1; x < 30; x += 3)
+            openings.push_back(x + 30 * y);
+    MeshData data = Grid(30, openings);
+    for (Vector& p : data.points)
+        p = p * 10.0;
+    MeshPtr mesh = MakeMesh(data);
+    for (Int32 i = 0; i < 104; ++i)
+        Enable(i, true);
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 1);
+    ASSERT_TRUE(FillHoles(nullptr, mesh.get(), bc));
+    EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 104);
+    EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
+}
+
+TEST_F(HoleFillTest, EveryFailedAllocationFailsCleanly)
+{
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 2);
+    bc.SetFloat(MULTIPATCH_CAP_CHAMFER, 0.2);
+    MeshData data = Grid(3, {4});
+    for (Vector& p : data.points)
+        p = p * 10.0;
+    Int32 failures = 0;
+    for (Int64 n = 1;; ++n)
+    {
+        ASSERT_LT(n, 1000);
+        MeshPtr mesh = MakeMesh(data);
+        const Int64 live = HostLiveBlocks();
+        const Int64 before = HostAllocationCount();
+        HostFailAllocationAt(n);
+        const Bool filled = FillHoles(nullptr, mesh.get(), bc);
+        HostFailAllocationAt(0);
+        const Bool reachedFailure = HostAllocationCount() - before >= n;
+        EXPECT_EQ(HostLiveBlocks(), live) << n;
+        // A failed allocation of the hole step fails it; one in the optimize does not.
+        failures += filled ? 0 : 1;
+        if (!reachedFailure)
+        {
+            EXPECT_TRUE(filled);
+            EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
+            break;
+        }
+    }
+    EXPECT_GE(failures, 4); // the records, the point arrays, the links, the profile, ...
+}
+
+} // namespace
