@@ -1,5 +1,6 @@
 #include "multipatch/hole_fill.h"
 
+#include "multipatch/cap_extrusion.h"
 #include "multipatch/find_border_loop.h"
 #include "multipatch/hole_numbering.h"
 #include "multipatch/mesh_cleanup.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-
-enum : Int32
-{
-    MCOMMAND_PREFILL = 450000000,
-    MDATA_PREFILL_SIDES = 1100,
-};
 
 constexpr Int64 kSpareElements = 200;        // room the resize leaves beyond the budgets
 constexpr Float kUnfilledTolerance = 0.0001; // optimize when no hole is enabled
@@ -122,11 +117,14 @@ void HoleFill::Finish()
     OptimizeMesh(doc_, op_, kFilledTolerance, true, true);
     if (bc_.GetBool(MULTIPATCH_UVW))
         CopyUVWsToNewPolygons(op_, vc_, false);
+    if (bc_.GetBool(MULTIPATCH_CAP_FLAT))
+        ExtrudeHoleCaps(doc_, op_, bc_, sides_.records, sides_.n);
 }
 
-// A failed allocation.
+// A failed allocation, reported to the host.
 HoleFill::Next HoleFill::Fail()
 {
+    RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
     return Next::Fail;
 }
 

@@ -154,6 +154,18 @@ TEST_F(HoleFillTest, APrefillValueOtherThanZeroSendsTheCommandFirst)
     }
 }
 
+TEST_F(HoleFillTest, TheHolesAreThoseThePrefillLeaves)
+{
+    // Four sides or fewer are closed by a fan: the quad has no hole left.
+    bc.SetFloat(MULTIPATCH_CAP_PREFILL, 4.0);
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 1);
+    MeshPtr quad = MakeMesh(Grid(1));
+    ASSERT_TRUE(FillHoles(nullptr, quad.get(), bc));
+    EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 0);
+    EXPECT_EQ(quad->GetPolygonCount(), 5);
+    EXPECT_EQ(Commands(), std::vector<Int32>{kPrefill});
+}
+
 TEST_F(HoleFillTest, ModeZeroWithAnOffsetMovesTheEnabledBorderIntoTheSurface)
 {
     // A 3 x 3 grid without its middle cell; only the opening (hole 5) is ticked. Its border
@@ -219,10 +231,17 @@ TEST_F(HoleFillTest, CapsAreSoundMeshesInEveryMode)
         bc.SetFloat(MULTIPATCH_CAP_CHAMFER, c.chamfer);
         bc.SetFloat(MULTIPATCH_CAP_DEPTH, c.depth);
         bc.SetFloat(MULTIPATCH_CAP_RIM, c.rim);
+        bc.SetBool(MULTIPATCH_UVW, true);
         ASSERT_TRUE(FillHoles(nullptr, mesh.get(), bc));
         EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 5);
         EXPECT_GT(mesh->GetPolygonCount(), 32);
-        EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
+        EXPECT_EQ(MeshFaults(*mesh), std::vector<std::string>());
+        // The new polygons take the UVWs of the polygon across their side 0: the cap's first
+        // band those of the border polygons.
+        Int32 copied = 0;
+        for (Int32 i = 32; i < mesh->GetPolygonCount(); ++i)
+            copied += Uvw(*mesh, i).a != Vector() ? 1 : 0;
+        EXPECT_GT(copied, 0);
     }
 }
 
@@ -253,6 +272,7 @@ TEST_F(HoleFillTest, EveryFailedAllocationFailsCleanly)
     MeshData data = Grid(3, {4});
     for (Vector& p : data.points)
         p = p * 10.0;
+    HostClearRaisedErrors();
     Int32 failures = 0;
     for (Int64 n = 1;; ++n)
     {
@@ -275,6 +295,8 @@ TEST_F(HoleFillTest, EveryFailedAllocationFailsCleanly)
         }
     }
     EXPECT_GE(failures, 4); // the records, the point arrays, the links, the profile, ...
+    EXPECT_FALSE(HostRaisedErrors().empty());
+    HostClearRaisedErrors();
 }
 
 } // namespace
