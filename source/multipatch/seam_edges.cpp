@@ -1,7 +1,9 @@
 #include "multipatch/seam_edges.h"
 
+#include "corvella/host_blocks.h"
 #include "main/geometry_helpers.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -156,6 +158,146 @@ void MergeTowardFreeNeighbours(const CPolygon& p, const PolyInfo& info, const CP
     }
 }
 
+// The points of the enabled seam ranges, sorted by the cell of a grid of cells 2 * eps wide
+// that holds them, so that the range points near a mesh point are found without trying them
+// all. Each answer is checked with the exact test.
+class SeamPointGrid
+{
+  public:
+    explicit SeamPointGrid(Float eps) : eps_(eps), cell_(2.0 * eps) {}
+
+    // False when memory is short.
+    Bool Build(const Vector* seamPoints, Int32 usedLength)
+    {
+        seamPoints_ = seamPoints;
+        count_ = 0;
+        EachRangePoint(seamPoints, usedLength, [&](Int32, Int32) { ++count_; });
+        entries_ = AllocHostBlock<Entry>(count_ > 0 ? count_ : 1);
+        if (!entries_)
+            return false;
+        Int64 at = 0;
+        EachRangePoint(seamPoints, usedLength,
+                       [&](Int32 group, Int32 index)
+                       {
+                           const Vector& q = seamPoints[index];
+                           entries_[at++] = {Cell(q.x), Cell(q.y), Cell(q.z), group, index};
+                       });
+        std::sort(entries_.get(), entries_.get() + count_, EntryBefore);
+        return true;
+    }
+
+    // Calls visit(group) for each range point equal to p within eps (a group once per such
+    // point).
+    template <typename Visit> void EachMatch(const Vector& p, Visit&& visit) const
+    {
+        const Float reach = 1.5 * eps_; // beyond eps, so that rounding cannot hide a cell
+        const Int64 z0 = Cell(p.z - reach), z1 = Cell(p.z + reach);
+        for (Int64 x = Cell(p.x - reach), x1 = Cell(p.x + reach); x <= x1; ++x)
+            for (Int64 y = Cell(p.y - reach), y1 = Cell(p.y + reach); y <= y1; ++y)
+            {
+                const Entry low{x, y, z0, 0, 0};
+                for (const Entry* e = std::lower_bound(entries_.get(), entries_.get() + count_, low,
+                                                       EntryBefore);
+                     e != entries_.get() + count_ && e->x == x && e->y == y && e->z <= z1; ++e)
+                    if (VectorEqual(seamPoints_[e->index], p, eps_))
+                        visit(e->group);
+            }
+    }
+
+  private:
+    struct Entry
+    {
+        Int64 x, y, z;
+        Int32 group; // the group's first entry
+        Int32 index;
+    };
+
+    static Bool EntryBefore(const Entry& a, const Entry& b)
+    {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        return a.z < b.z;
+    }
+
+    // Calls visit(group, index) for each finite point of each enabled range.
+    template <typename Visit>
+    static void EachRangePoint(const Vector* seamPoints, Int32 usedLength, Visit&& visit)
+    {
+        EachSeamGroup(seamPoints, usedLength,
+                      [&](const SeamGroup& group)
+                      {
+                          if (!group.enabled)
+                              return;
+                          for (Int32 i = group.start; i < group.end; ++i)
+                          {
+                              const Vector& q = seamPoints[group.first + i];
+                              if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+                                  visit(group.first, group.first + i);
+                          }
+                      });
+    }
+
+    // The cell of a coordinate; far, infinite or NaN coordinates share the outermost cells
+    // (an infinite width puts everything in one), which the exact test sorts out.
+    Int64 Cell(Float v) const
+    {
+        constexpr Float kLimit = 4.0e18;
+        const Float q = std::isfinite(cell_) ? std::floor(v / cell_) : 0.0;
+        if (!(q > -kLimit))
+            return static_cast<Int64>(-kLimit);
+        return static_cast<Int64>(q < kLimit ? q : kLimit);
+    }
+
+    Float eps_;
+    Float cell_;
+    const Vector* seamPoints_ = nullptr;
+    Int64 count_ = 0;
+    HostBlock<Entry> entries_;
+};
+
+// For each mesh point, the seams (their first entries) with a range point equal to it, in
+// host memory.
+class PointSeams
+{
+  public:
+    // False when memory is short.
+    Bool Build(const SeamPointGrid& grid, const Vector* points, Int32 pointCount)
+    {
+        begin_ = AllocHostBlock<Int64>(static_cast<Int64>(pointCount) + 1);
+        if (!begin_)
+            return false;
+        for (Int32 i = 0; i < pointCount; ++i)
+            grid.EachMatch(points[i], [&](Int32) { ++begin_[i + 1]; });
+        for (Int32 i = 0; i < pointCount; ++i)
+            begin_[i + 1] += begin_[i];
+        groups_ = AllocHostBlock<Int32>(begin_[pointCount] > 0 ? begin_[pointCount] : 1);
+        if (!groups_)
+            return false;
+        for (Int32 i = 0; i < pointCount; ++i)
+        {
+            Int64 at = begin_[i];
+            grid.EachMatch(points[i], [&](Int32 group) { groups_[at++] = group; });
+        }
+        return true;
+    }
+
+    // Whether points a and b both equal a range point of one seam.
+    Bool ShareASeam(Int32 a, Int32 b) const
+    {
+        for (Int64 i = begin_[a]; i < begin_[a + 1]; ++i)
+            for (Int64 j = begin_[b]; j < begin_[b + 1]; ++j)
+                if (groups_[i] == groups_[j])
+                    return true;
+        return false;
+    }
+
+  private:
+    HostBlock<Int64> begin_;
+    HostBlock<Int32> groups_;
+};
+
 } // namespace
 
 Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
@@ -172,13 +314,10 @@ Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 used
     BaseSelect* edges = result->GetEdgeS();
     edges->DeselectAll();
     const Float eps = weldTolerance > kMinimumMatchDistance ? weldTolerance : kMinimumMatchDistance;
-    const auto inRange = [&](const SeamGroup& group, const Vector& p)
-    {
-        for (Int32 i = group.start; i < group.end; ++i)
-            if (VectorEqual(seamPoints[group.first + i], p, eps))
-                return true;
+    SeamPointGrid grid(eps);
+    PointSeams seams;
+    if (!grid.Build(seamPoints, usedLength) || !seams.Build(grid, points, pointCount))
         return false;
-    };
     Bool any = false;
     for (Int32 j = 0; j < polygonCount; ++j)
     {
@@ -189,15 +328,7 @@ Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 used
         {
             if ((k == 2 && p.IsTriangle()) || info->face[k] < 0)
                 continue;
-            const Vector& e1 = points[corners[k]];
-            const Vector& e2 = points[corners[(k + 1) % 4]];
-            Bool match = false;
-            EachSeamGroup(seamPoints, usedLength,
-                          [&](const SeamGroup& group) {
-                              match = match ||
-                                      (group.enabled && inRange(group, e1) && inRange(group, e2));
-                          });
-            if (match)
+            if (seams.ShareASeam(corners[k], corners[(k + 1) % 4]))
             {
                 edges->Select(4 * j + k);
                 any = true;
