@@ -1,6 +1,5 @@
 #include "multipatch/cut_along_outline.h"
 
-#include "corvella/intersections.h"
 #include "main/geometry_helpers.h"
 #include "multipatch/cut_polygon_index.h"
 #include "multipatch/cut_primitives.h"
@@ -70,29 +69,6 @@ Int32 FailAsOutOfMemory()
     return CUT_FAILED;
 }
 
-// point projected along direction onto the plane through polygon's a spanned by b - a and
-// c - a; false when the line runs parallel to it.
-Bool ProjectOntoPolygonPlane(const MeshArrays& mesh, Int32 polygon, const Vector& point,
-                             const Vector& direction, Vector& projected)
-{
-    const CPolygon& p = mesh.polygons[polygon];
-    const Vector& a = mesh.points[p.a];
-    Float t = 0.0;
-    return IntersectLinePlane(a, mesh.points[p.b] - a, mesh.points[p.c] - a, point, direction,
-                              projected, t);
-}
-
-// The side point of sample as a direction at its hit on polygon: the side point carried
-// onto the polygon's plane less the hit, or the side point less the position.
-Vector CarrySideOntoSurface(const MeshArrays& mesh, Int32 polygon, const CutSample& sample,
-                            const Vector& direction)
-{
-    Vector projected;
-    if (ProjectOntoPolygonPlane(mesh, polygon, sample.side, direction, projected))
-        return projected - sample.hit;
-    return sample.side - sample.position;
-}
-
 // Casts every sample onto the mesh along direction (the index's); answers whether one hit it.
 Bool CastSamples(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample* samples, Int32 m,
                  const Vector& direction, Bool& allHit)
@@ -108,7 +84,8 @@ Bool CastSamples(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample
         {
             sample.hit = hit;
             sample.polygon = polygon;
-            sample.side = CarrySideOntoSurface(mesh, polygon, sample, direction);
+            sample.side =
+                CarrySideOntoSurface(mesh.points, mesh.polygons[polygon], sample, direction);
             anyHit = true;
         }
         else
@@ -139,10 +116,12 @@ void RetrySample(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample
         if (!index.RayCastPolygons(q, nullptr, hit, polygon, unusedUvw))
             continue;
         Vector projected;
-        if (ProjectOntoPolygonPlane(mesh, polygon, sample.position, direction, projected))
+        if (ProjectOntoPolygonPlane(mesh.points, mesh.polygons[polygon], sample.position, direction,
+                                    projected))
         {
             sample.hit = projected;
-            sample.side = CarrySideOntoSurface(mesh, polygon, sample, direction);
+            sample.side =
+                CarrySideOntoSurface(mesh.points, mesh.polygons[polygon], sample, direction);
         }
         else
         {

@@ -276,3 +276,21 @@ void MarkBorderSides(Int32 count, UChar* flags, Neighbor& neighbor)
         }
     }
 }
+
+Bool ProjectOntoPolygonPlane(const Vector* points, const CPolygon& polygon, const Vector& point,
+                             const Vector& direction, Vector& projected)
+{
+    const Vector& a = points[polygon.a];
+    Float t = 0.0;
+    return IntersectLinePlane(a, points[polygon.b] - a, points[polygon.c] - a, point, direction,
+                              projected, t);
+}
+
+Vector CarrySideOntoSurface(const Vector* points, const CPolygon& polygon, const CutSample& sample,
+                            const Vector& direction)
+{
+    Vector projected;
+    if (ProjectOntoPolygonPlane(points, polygon, sample.side, direction, projected))
+        return projected - sample.hit;
+    return sample.side - sample.position;
+}

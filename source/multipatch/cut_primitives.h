@@ -15,6 +15,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "multipatch/cut_sample.h"
 #include "multipatch/cut_split_record.h"
 
 class Neighbor;
@@ -40,6 +41,18 @@ inline Int32 PolygonCorner(const CPolygon& p, Int32 k)
         return p.d;
     }
 }
+
+// point carried along direction onto the plane through polygon's corner a spanned by b - a and
+// c - a: writes it and answers true; for a line parallel to the plane writes point and answers
+// false.
+Bool ProjectOntoPolygonPlane(const Vector* points, const CPolygon& polygon, const Vector& point,
+                             const Vector& direction, Vector& projected);
+
+// The side point of sample as a direction at its hit on polygon: the side point carried along
+// direction onto the polygon's plane less the hit, or, parallel, the side point less the
+// position.
+Vector CarrySideOntoSurface(const Vector* points, const CPolygon& polygon, const CutSample& sample,
+                            const Vector& direction);
 
 // The edge index of the first side, in the first count polygons, that runs from point from
 // to point to (sides in the order 0, 1, 2 unless c == d, 3); -1 when there is none.

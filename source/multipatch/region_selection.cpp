@@ -1,6 +1,5 @@
 #include "multipatch/region_selection.h"
 
-#include "corvella/intersections.h"
 #include "multipatch/cut_polygon_index.h"
 #include "multipatch/cut_primitives.h"
 #include "multipatch/cut_split_record.h"
@@ -22,28 +21,6 @@ struct MeshArrays
     Int32 polygonCount;
     const CutPolygonIndex* index; // the polygons seen along the projection direction
 };
-
-// The line through p along direction against the plane of polygon q (its corner a, spanned by
-// b - a and c - a).
-Bool OntoPolygonPlane(const MeshArrays& mesh, Int32 q, const Vector& p, const Vector& direction,
-                      Vector& onPlane)
-{
-    const CPolygon& poly = mesh.polygons[q];
-    const Vector& a = mesh.points[poly.a];
-    Float t = 0.0;
-    return IntersectLinePlane(a, mesh.points[poly.b] - a, mesh.points[poly.c] - a, p, direction,
-                              onPlane, t);
-}
-
-// The sample's side point carried along direction onto q's plane, as a direction from the hit.
-Vector SideOnPolygon(const MeshArrays& mesh, Int32 q, const CutSample& sample,
-                     const Vector& direction)
-{
-    Vector onPlane;
-    if (OntoPolygonPlane(mesh, q, sample.side, direction, onPlane))
-        return onPlane - sample.hit;
-    return sample.side - sample.position;
-}
 
 // RayCastPolygons over all polygons along the projection direction.
 Bool CastLine(const MeshArrays& mesh, const Vector& origin, Vector& hit, Int32& polygon)
@@ -72,7 +49,7 @@ Bool ProjectSamples(const MeshArrays& mesh, CutSample* samples, Int32 m, const V
         s.polygon = q;
         s.hit = hit;
         flags[q] = CUT_FLAG_INSIDE | CUT_FLAG_VISITED;
-        s.side = SideOnPolygon(mesh, q, s, direction);
+        s.side = CarrySideOntoSurface(mesh.points, mesh.polygons[q], s, direction);
     }
     return any;
 }
@@ -90,9 +67,10 @@ void PlaceMissedSample(const MeshArrays& mesh, CutSample& sample, const CutSampl
         Int32 q = -1;
         if (!CastLine(mesh, start, hit, q))
             continue;
-        if (OntoPolygonPlane(mesh, q, sample.position, direction, sample.hit))
+        if (ProjectOntoPolygonPlane(mesh.points, mesh.polygons[q], sample.position, direction,
+                                    sample.hit))
         {
-            sample.side = SideOnPolygon(mesh, q, sample, direction);
+            sample.side = CarrySideOntoSurface(mesh.points, mesh.polygons[q], sample, direction);
         }
         else
         {
