@@ -17,30 +17,9 @@
 #include "host/host.h"
 #include "multipatch/cut_sample.h"
 #include "multipatch/cut_split_record.h"
+#include "multipatch/polygon_corner.h"
 
 class Neighbor;
-
-// Whether p is an empty slot (a and b both 0).
-inline Bool IsEmptySlot(const CPolygon& p)
-{
-    return p.a == 0 && p.b == 0;
-}
-
-// Corner k of p, k taken modulo 4 (0 a, 1 b, 2 c, 3 d): side k runs from corner k to k + 1.
-inline Int32 PolygonCorner(const CPolygon& p, Int32 k)
-{
-    switch (k & 3)
-    {
-    case 0:
-        return p.a;
-    case 1:
-        return p.b;
-    case 2:
-        return p.c;
-    default:
-        return p.d;
-    }
-}
 
 // point carried along direction onto the plane through polygon's corner a spanned by b - a and
 // c - a: writes it and answers true; for a line parallel to the plane writes point and answers

@@ -1,24 +1,11 @@
 #include "multipatch/mesh_cleanup.h"
 
+#include "multipatch/polygon_corner.h"
+
 #include <cassert>
 
 namespace
 {
-
-Int32 Corner(const CPolygon& p, Int32 k)
-{
-    switch (k)
-    {
-    case 0:
-        return p.a;
-    case 1:
-        return p.b;
-    case 2:
-        return p.c;
-    default:
-        return p.d;
-    }
-}
 
 // The polygon whose UVWs polygon i takes, and the side of i it lies across; -1 for none.
 Int32 ChooseSource(const PolyInfo& info, Int32 i, Int32 firstNew, Bool preferOld, Int32& side)
@@ -49,7 +36,7 @@ Int32 ChooseSource(const PolyInfo& info, Int32 i, Int32 firstNew, Bool preferOld
 // corner k + 1 of i (second).
 UVWStruct UvwsAcross(const CPolygon& polygon, Int32 k, const CPolygon& source, const UVWStruct& uv)
 {
-    const Int32 p = Corner(polygon, k);
+    const Int32 p = PolygonCorner(polygon, k);
     Vector first = uv.d;
     Vector second = uv.c;
     if (p == source.a)

@@ -2,6 +2,7 @@
 
 #include "corvella/host_blocks.h"
 #include "main/geometry_helpers.h"
+#include "multipatch/polygon_corner.h"
 
 #include <algorithm>
 #include <cassert>
@@ -52,12 +53,6 @@ void EachSeamGroup(const Vector* seamPoints, Int32 usedLength, Visit&& visit)
     }
 }
 
-Int32 StartCorner(const CPolygon& p, Int32 side)
-{
-    const Int32 corners[] = {p.a, p.b, p.c, p.d};
-    return corners[side];
-}
-
 // Whether one of the polygon's four edges is selected; side 2 is passed over when
 // skipSideTwo.
 Bool HasSelectedSide(const BaseSelect& edges, Int32 polygon, Bool skipSideTwo)
@@ -82,7 +77,7 @@ Int32* CountStartCorners(const BaseSelect& edges, const CPolygon* polygons, Int3
         {
             if (e / 4 >= polygonCount)
                 break;
-            const Int32 corner = StartCorner(polygons[e / 4], static_cast<Int32>(e % 4));
+            const Int32 corner = PolygonCorner(polygons[e / 4], static_cast<Int32>(e % 4));
             if (corner >= 0 && corner < pointCount)
                 ++starts[corner];
         }
