@@ -1,5 +1,7 @@
 #include "multipatch/cap_rings.h"
 
+#include "multipatch/polygon_corner.h"
+
 #include "corvella/drawing.h"
 
 #include <algorithm>
@@ -52,6 +54,25 @@ Int32 PrevSide(const BorderEdge& record, const CPolygon* polygons)
 {
     const Int32 side = (record.side + 3) % 4;
     return side == 2 && polygons[record.polygon].IsTriangle() ? 1 : side;
+}
+
+// The points next to a record's side in its polygon as it is now, not as the record stored
+// them: where one polygon borders two holes, the first hole's reflex corners have replaced
+// them by their A or B. Corners as in the records: after follows end, before precedes start.
+Int32 CurrentAfter(const BorderEdge& record, const CPolygon* polygons)
+{
+    const CPolygon& polygon = polygons[record.polygon];
+    if (polygon.IsTriangle() && (record.side == 1 || record.side == 2))
+        return record.side == 1 ? polygon.a : polygon.b;
+    return PolygonCorner(polygon, record.side + 2);
+}
+
+Int32 CurrentBefore(const BorderEdge& record, const CPolygon* polygons)
+{
+    const CPolygon& polygon = polygons[record.polygon];
+    if (polygon.IsTriangle() && record.side == 3)
+        return polygon.b;
+    return PolygonCorner(polygon, record.side + 3);
 }
 
 Int32 Element(Int32 polygon, Int32 side)
@@ -312,7 +333,7 @@ Bool LoopWalk::ReflexCorner(const Turn& turn)
     const Int32 nextSeam = Element(next.polygon, PrevSide(next, cfg_.polygons));
     const Bool curSelected = IsSelected(curSeam);
     ReplaceCornerPoint(cfg_.polygons[record.polygon], p1, A);
-    cfg_.polygons[st_.V] = CPolygon(record.after, A, p1, p1);
+    cfg_.polygons[st_.V] = CPolygon(CurrentAfter(record, cfg_.polygons), A, p1, p1);
     if (curSelected)
     {
         cfg_.edges->Select(Element(st_.V, 3));
@@ -320,7 +341,7 @@ Bool LoopWalk::ReflexCorner(const Turn& turn)
     }
     const Bool nextSelected = IsSelected(nextSeam);
     ReplaceCornerPoint(cfg_.polygons[next.polygon], p1, B);
-    cfg_.polygons[st_.V + 1] = CPolygon(next.before, p1, B, B);
+    cfg_.polygons[st_.V + 1] = CPolygon(CurrentBefore(next, cfg_.polygons), p1, B, B);
     if (nextSelected)
     {
         cfg_.edges->Select(Element(st_.V + 1, 0));

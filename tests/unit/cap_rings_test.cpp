@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -767,6 +769,72 @@ TEST(CapRings, BudgetCheckAfterARecordFailsPastTheBudgetAndItsSlack)
         EXPECT_EQ(cap.WalkAll(), row.done) << row.pointBudget << " " << row.polygonBudget;
         EXPECT_TRUE(cap.GuardsIntact());
     }
+}
+
+// The polygons of the walk that lie in the grid's plane z = 0 but face down: turned over.
+std::vector<Int32> TurnedOver(const CapFixture& cap)
+{
+    std::vector<Int32> turned;
+    for (Int32 g = 0; g < cap.state().V; ++g)
+    {
+        const CPolygon& p = cap.polygon(g);
+        const Vector corners[4] = {cap.point(p.a), cap.point(p.b), cap.point(p.c), cap.point(p.d)};
+        Vector normal;
+        Bool flat = true;
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            flat = flat && std::abs(corners[k].z) < kEps;
+            normal += Cross(corners[k], corners[(k + 1) % 4]);
+        }
+        if (flat && normal.z < -kEps)
+            turned.push_back(g);
+    }
+    return turned;
+}
+
+TEST(CapRings, APolygonCutBackAtTwoReflexCornersStaysSound)
+{
+    // Each layout has a polygon whose corners at both ends of one side are cut back: by two
+    // openings on either side of it, or by one opening round it. The later corner must join
+    // the points the earlier one put into that polygon, not the points it had before.
+    struct Layout
+    {
+        const char* what;
+        Int32 nx, ny;
+        std::vector<std::pair<Int32, Int32>> openings;
+    };
+    const Layout layouts[] = {
+        {"one cell between two openings", 5, 5, {{1, 1}, {3, 1}}},
+        {"one cell between openings below and above", 5, 5, {{1, 1}, {1, 3}}},
+        {"a cell jutting into an opening", 5, 5, {{1, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 1}}},
+        {"three openings in a row", 7, 3, {{1, 1}, {3, 1}, {5, 1}}},
+    };
+    const Float s = 0.2;
+    std::vector<Vector> lipWithRim = LipProfile(s, 0.05, 0.1);
+    lipWithRim.push_back({-0.05, lipWithRim.back().y, 0.0});
+    for (const Layout& layout : layouts)
+        for (const Int32 mode : {1, 2})
+        {
+            Options options;
+            options.mode = mode;
+            options.s = s;
+            if (mode == 2)
+            {
+                options.c = 0.05;
+                options.d = 0.1;
+                options.profile = lipWithRim;
+            }
+            const auto open = [&](Int32 i, Int32 j)
+            {
+                return std::find(layout.openings.begin(), layout.openings.end(),
+                                 std::make_pair(i, j)) != layout.openings.end();
+            };
+            CapFixture cap(Grid(layout.nx, layout.ny, 1.0, open), options);
+            const std::string what = std::string(layout.what) + ", mode " + std::to_string(mode);
+            ASSERT_TRUE(cap.WalkAll() && cap.Chamfer()) << what;
+            EXPECT_EQ(cap.Faults(), std::vector<std::string>()) << what;
+            EXPECT_EQ(TurnedOver(cap), std::vector<Int32>()) << what;
+        }
 }
 
 } // namespace
