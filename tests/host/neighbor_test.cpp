@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,7 +43,137 @@ std::vector<Int32> PointPolys(Neighbor& n, Int32 point)
     return {list, list + count};
 }
 
+Int32 Corner(const CPolygon& p, Int32 k)
+{
+    const Int32 corners[] = {p.a, p.b, p.c, p.d};
+    return corners[k];
+}
+
+// The adjacency as plainly as it can be written: sides in order, each edge's first side from a
+// map by its two points; the first later side on another polygon links to it.
+struct Adjacency
+{
+    std::vector<PolyInfo> info;
+    Int32 edgeCount = 0;
+    std::vector<std::vector<Int32>> pointPolys;
+};
+
+Adjacency PlainAdjacency(Int32 pointCount, const std::vector<CPolygon>& polygons,
+                         const std::vector<Bool>& counts)
+{
+    Adjacency a;
+    a.info.assign(polygons.size(), PolyInfo{{-1, -1, -1, -1}, {true, true, true, true}});
+    std::map<std::pair<Int32, Int32>, Int64> firstSide;
+    for (Int32 i = 0; i < static_cast<Int32>(polygons.size()); ++i)
+        for (Int32 k = 0; counts[i] && k < 4; ++k)
+        {
+            const Int32 s = Corner(polygons[i], k), e = Corner(polygons[i], (k + 1) % 4);
+            if (s == e)
+                continue;
+            const auto [it, added] = firstSide.try_emplace(std::minmax(s, e), 4 * Int64{i} + k);
+            a.info[i].mark[k] = !added;
+            if (added)
+            {
+                ++a.edgeCount;
+                continue;
+            }
+            PolyInfo& first = a.info[it->second / 4];
+            if (first.face[it->second % 4] < 0 && it->second / 4 != i)
+            {
+                first.face[it->second % 4] = i;
+                a.info[i].face[k] = static_cast<Int32>(it->second / 4);
+            }
+        }
+    a.pointPolys.resize(pointCount);
+    for (Int32 q = 0; q < pointCount; ++q)
+        for (Int32 i = 0; i < static_cast<Int32>(polygons.size()); ++i)
+        {
+            const CPolygon& p = polygons[i];
+            if (counts[i] && (p.a == q || p.b == q || p.c == q || p.d == q))
+                a.pointPolys[q].push_back(i);
+        }
+    return a;
+}
+
+// A shuffled mesh with the hard cases: a grid (edges used once and twice) with fins on some
+// of its sides (three and four times), triangles, sides from a point to itself, polygons that
+// use a side twice, and a polygon on one point; points renumbered at random.
+std::vector<CPolygon> HardMesh(std::mt19937& random, Int32 size, Int32& pointCount)
+{
+    std::vector<CPolygon> polygons;
+    const Int32 row = size + 1;
+    for (Int32 j = 0; j < size; ++j)
+        for (Int32 i = 0; i < size; ++i)
+        {
+            const Int32 a = i + row * j;
+            if ((i + j) % 5 == 0)
+                polygons.push_back({a, a + 1, a + row + 1, a + row + 1}); // triangle
+            else
+                polygons.push_back({a, a + 1, a + row + 1, a + row});
+        }
+    Int32 extra = row * row;
+    std::uniform_int_distribution<Int32> point(0, row * row - 1);
+    for (Int32 n = 0; n < size * 2; ++n)
+    {
+        const Int32 a = point(random), b = a + 1 < row * row ? a + 1 : a - 1;
+        polygons.push_back({b, a, extra, extra}); // a fin, in the other direction
+        polygons.push_back({a, b, extra + 1, extra + 2});
+        extra += 3;
+    }
+    for (Int32 n = 0; n < size; ++n)
+    {
+        const Int32 a = point(random), b = point(random), c = point(random);
+        polygons.push_back({a, a, b, c});
+        polygons.push_back({a, b, a, b});
+        polygons.push_back({a, b, c, b});
+        polygons.push_back({c, c, c, c});
+    }
+    pointCount = extra + 2; // two points no polygon uses
+    std::vector<Int32> rename(pointCount);
+    std::iota(rename.begin(), rename.end(), 0);
+    std::shuffle(rename.begin(), rename.end(), random);
+    for (CPolygon& p : polygons)
+        p = {rename[p.a], rename[p.b], rename[p.c], rename[p.d]};
+    std::shuffle(polygons.begin(), polygons.end(), random);
+    return polygons;
+}
+
 } // namespace
+
+TEST(NeighborTest, AnswersAsThePlainSideBySideSearchOnShuffledHardMeshes)
+{
+    std::mt19937 random(7);
+    for (const Bool withSelection : {false, true})
+        for (const Int32 size : {1, 3, 12})
+        {
+            SCOPED_TRACE(testing::Message() << "size " << size << " selection " << withSelection);
+            Int32 pointCount = 0;
+            const std::vector<CPolygon> polygons = HardMesh(random, size, pointCount);
+            const Int32 polygonCount = static_cast<Int32>(polygons.size());
+            BaseSelect selection;
+            std::vector<Bool> counts(polygonCount, true);
+            for (Int32 i = 0; withSelection && i < polygonCount; ++i)
+            {
+                counts[i] = random() % 4 != 0;
+                if (counts[i])
+                    selection.Select(i);
+            }
+            const Adjacency expected = PlainAdjacency(pointCount, polygons, counts);
+            Neighbor n;
+            ASSERT_TRUE(n.Init(pointCount, polygons.data(), polygonCount,
+                               withSelection ? &selection : nullptr));
+            EXPECT_EQ(n.GetEdgeCount(), expected.edgeCount);
+            for (Int32 i = 0; i < polygonCount; ++i)
+                for (Int32 k = 0; k < 4; ++k)
+                {
+                    SCOPED_TRACE(testing::Message() << "polygon " << i << " side " << k);
+                    ASSERT_EQ(n.GetPolyInfo(i)->face[k], expected.info[i].face[k]);
+                    ASSERT_EQ(n.GetPolyInfo(i)->mark[k], expected.info[i].mark[k]);
+                }
+            for (Int32 q = 0; q < pointCount; ++q)
+                ASSERT_EQ(PointPolys(n, q), expected.pointPolys[q]) << "point " << q;
+        }
+}
 
 TEST(NeighborTest, SidesKnowThePolygonAcrossAndEachEdgeCountsOnce)
 {

@@ -8,67 +8,106 @@
 namespace
 {
 
-// The first side found of each edge, by its two points in either order: an open-addressed
-// table in host memory.
-class EdgeTable
-{
-  public:
-    explicit EdgeTable(Int64 sides) : capacity_(Capacity(sides)), slots_(capacity_) {}
-    Bool Ready() const { return slots_.ok; }
-
-    // The side (4 x polygon + k) first entered for the edge of points p and q, or -1 after
-    // entering side as that first one.
-    Int64 FindOrAdd(Int32 p, Int32 q, Int64 side)
-    {
-        const UInt64 key = Key(p, q);
-        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
-        for (UInt64 i = Hash(key) & mask;; i = (i + 1) & mask)
-        {
-            Slot& slot = slots_.data[i];
-            if (slot.used && slot.key == key)
-                return slot.side;
-            if (!slot.used)
-            {
-                slot = Slot{key, side, true};
-                return -1;
-            }
-        }
-    }
-
-  private:
-    struct Slot
-    {
-        UInt64 key;
-        Int64 side;
-        Bool used;
-    };
-
-    static Int64 Capacity(Int64 sides)
-    {
-        Int64 capacity = 16;
-        while (capacity < 2 * sides)
-            capacity *= 2;
-        return capacity;
-    }
-    static UInt64 Key(Int32 p, Int32 q)
-    {
-        const UInt32 low = static_cast<UInt32>(p < q ? p : q);
-        const UInt32 high = static_cast<UInt32>(p < q ? q : p);
-        return static_cast<UInt64>(low) << 32 | high;
-    }
-    static UInt64 Hash(UInt64 key)
-    {
-        key *= 0x9e3779b97f4a7c15ull;
-        return key ^ (key >> 29);
-    }
-
-    Int64 capacity_;
-    Block<Slot> slots_;
-};
-
 Bool Counts(const BaseSelect* selection, Int32 polygon)
 {
     return !selection || selection->IsSelected(polygon);
+}
+
+// Calls visit(point) for each different point of p, in corner order.
+template <typename Visit> void ForEachPoint(const CPolygon& p, Visit&& visit)
+{
+    visit(p.a);
+    if (p.b != p.a)
+        visit(p.b);
+    if (p.c != p.a && p.c != p.b)
+        visit(p.c);
+    if (p.d != p.a && p.d != p.b && p.d != p.c)
+        visit(p.d);
+}
+
+// The polygons around each point, each once, in rising order: the ones of point q are
+// polys[start[q]] up to polys[start[q + 1]]. Only the polygons that count are listed.
+struct PointPolys
+{
+    explicit PointPolys(Int32 pointCount)
+        : start(static_cast<Int64>(pointCount) + 1), polys(0, BlockFill::none)
+    {
+    }
+    Block<Int32> start;
+    Block<Int32> polys;
+};
+
+Bool ListPointPolys(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount,
+                    const BaseSelect* selection, PointPolys& lists)
+{
+    Int32* start = lists.start.data;
+    for (Int32 i = 0; i < polygonCount; ++i)
+        if (Counts(selection, i))
+            ForEachPoint(polygons[i], [&](Int32 point) { ++start[point + 1]; });
+    for (Int32 point = 0; point < pointCount; ++point)
+        start[point + 1] += start[point];
+    Block<Int32> polys(start[pointCount], BlockFill::none);
+    if (!polys.ok)
+        return false;
+    // start[q] serves as the fill position of point q, which leaves it at start[q + 1]; the
+    // offsets move back up afterwards.
+    for (Int32 i = 0; i < polygonCount; ++i)
+        if (Counts(selection, i))
+            ForEachPoint(polygons[i], [&](Int32 point) { polys.data[start[point]++] = i; });
+    for (Int32 point = pointCount; point > 0; --point)
+        start[point] = start[point - 1];
+    start[0] = 0;
+    std::swap(lists.polys.data, polys.data);
+    return true;
+}
+
+// Of the edges from one lower point, the one to point q: its first side, and whether that
+// side is linked to a polygon across.
+struct EdgeFrom
+{
+    Int32 lower; // the lower point the record is about, -1 for none yet
+    Int32 polygon;
+    Int32 side;
+    Bool linked;
+};
+
+// Each edge's sides, lowest (4 x polygon + k) first, are the sides between its lower point
+// and its higher one among the polygons around the lower point, which lists them in rising
+// order. The first side counts the edge; the first later side on another polygon links to
+// it. Answers the edge count.
+Int32 LinkSides(Int32 pointCount, const CPolygon* polygons, const PointPolys& lists, PolyInfo* info,
+                EdgeFrom* edges)
+{
+    Int32 edgeCount = 0;
+    for (Int32 point = 0; point < pointCount; ++point)
+        edges[point].lower = -1;
+    for (Int32 lower = 0; lower < pointCount; ++lower)
+        for (Int32 n = lists.start.data[lower]; n < lists.start.data[lower + 1]; ++n)
+        {
+            const Int32 i = lists.polys.data[n];
+            const CPolygon& p = polygons[i];
+            for (Int32 k = 0; k < 4; ++k)
+            {
+                const Int32 start = Corner(p, k), end = Corner(p, (k + 1) % 4);
+                if (start == end || (start < end ? start : end) != lower)
+                    continue;
+                EdgeFrom& edge = edges[start < end ? end : start];
+                if (edge.lower != lower)
+                {
+                    edge = EdgeFrom{lower, i, k, false};
+                    info[i].mark[k] = false;
+                    ++edgeCount;
+                    continue;
+                }
+                if (!edge.linked && edge.polygon != i)
+                {
+                    info[edge.polygon].face[edge.side] = i;
+                    info[i].face[k] = edge.polygon;
+                    edge.linked = true;
+                }
+            }
+        }
+    return edgeCount;
 }
 
 } // namespace
@@ -96,75 +135,24 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
         if (Counts(selection, i) && !CornersWithin(polygons[i], pointCount))
             return false;
 
-    // Step 1: the sides and the polygons across them.
-    Block<PolyInfo> info(polygonCount);
-    EdgeTable edges(4 * static_cast<Int64>(polygonCount));
-    Block<Int32> pointStart(static_cast<Int64>(pointCount) + 1);
-    if (!info.ok || !edges.Ready() || !pointStart.ok)
+    // Step 1: the polygons around each point.
+    PointPolys lists(pointCount);
+    if (!lists.start.ok || !ListPointPolys(pointCount, polygons, polygonCount, selection, lists))
         return false;
-    Int32 edgeCount = 0;
-    for (Int32 i = 0; i < polygonCount; ++i)
-    {
-        PolyInfo& record = info.data[i];
-        for (Int32 k = 0; k < 4; ++k)
-        {
-            record.face[k] = -1;
-            record.mark[k] = true;
-        }
-        if (!Counts(selection, i))
-            continue;
-        const CPolygon& p = polygons[i];
-        for (Int32 k = 0; k < 4; ++k)
-        {
-            const Int32 start = Corner(p, k), end = Corner(p, (k + 1) % 4);
-            if (start == end)
-                continue;
-            const Int64 first = edges.FindOrAdd(start, end, 4 * static_cast<Int64>(i) + k);
-            record.mark[k] = first >= 0;
-            if (first < 0)
-            {
-                ++edgeCount;
-                continue;
-            }
-            PolyInfo& other = info.data[first / 4];
-            if (other.face[first % 4] < 0 && first / 4 != i)
-            {
-                other.face[first % 4] = i;
-                record.face[k] = static_cast<Int32>(first / 4);
-            }
-        }
-    }
 
-    // Step 2: the polygons around each point, each once per point.
-    auto eachPoint = [&](Int32 i, auto&& visit)
-    {
-        const CPolygon& p = polygons[i];
-        for (Int32 k = 0; k < 4; ++k)
-        {
-            Bool seen = false;
-            for (Int32 j = 0; j < k; ++j)
-                seen = seen || Corner(p, j) == Corner(p, k);
-            if (!seen)
-                visit(Corner(p, k));
-        }
-    };
-    for (Int32 i = 0; i < polygonCount; ++i)
-        if (Counts(selection, i))
-            eachPoint(i, [&](Int32 point) { ++pointStart.data[point + 1]; });
-    for (Int32 point = 0; point < pointCount; ++point)
-        pointStart.data[point + 1] += pointStart.data[point];
-    Block<Int32> pointPolys(pointStart.data[pointCount]);
-    Block<Int32> fill(pointCount);
-    if (!pointPolys.ok || !fill.ok)
+    // Step 2: the sides and the polygons across them; sides of polygons that do not count
+    // stay marked, with no polygon across.
+    Block<PolyInfo> info(polygonCount, BlockFill::none);
+    Block<EdgeFrom> edges(pointCount, BlockFill::none);
+    if (!info.ok || !edges.ok)
         return false;
     for (Int32 i = 0; i < polygonCount; ++i)
-        if (Counts(selection, i))
-            eachPoint(i, [&](Int32 point)
-                      { pointPolys.data[pointStart.data[point] + fill.data[point]++] = i; });
+        info.data[i] = PolyInfo{{-1, -1, -1, -1}, {true, true, true, true}};
+    const Int32 edgeCount = LinkSides(pointCount, polygons, lists, info.data, edges.data);
 
     std::swap(info_, info.data);
-    std::swap(pointStart_, pointStart.data);
-    std::swap(pointPolys_, pointPolys.data);
+    std::swap(pointStart_, lists.start.data);
+    std::swap(pointPolys_, lists.polys.data);
     polygonCount_ = polygonCount;
     pointCount_ = pointCount;
     edgeCount_ = edgeCount;
