@@ -15,13 +15,15 @@ VariableTag* MeshRebuild::UvwTag() const
     return static_cast<VariableTag*>(op_.GetTag(Tuvw));
 }
 
-Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount)
+Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
 {
     assert(!fresh_);
     fresh_ = PolygonObject::Alloc(pointCount, polygonCount);
     if (!fresh_)
         return false;
-    if (!UvwTag())
+    const VariableTag* tag = UvwTag();
+    assert(!keepUvws || !tag || tag->GetDataCount() == polygonCount);
+    if (!tag || keepUvws)
         return true;
     freshUvws_ = VariableTag::Alloc(Tuvw, polygonCount);
     return freshUvws_ != nullptr;
@@ -29,7 +31,8 @@ Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount)
 
 UVWStruct* MeshRebuild::Uvws()
 {
-    return freshUvws_ ? static_cast<UVWStruct*>(freshUvws_->GetDataAddressW()) : nullptr;
+    VariableTag* records = freshUvws_ ? freshUvws_ : UvwTag();
+    return records ? static_cast<UVWStruct*>(records->GetDataAddressW()) : nullptr;
 }
 
 const UVWStruct* MeshRebuild::OldUvws() const
@@ -48,6 +51,6 @@ void MeshRebuild::Commit()
 {
     assert(fresh_);
     op_.ExchangeMeshWith(*fresh_);
-    if (VariableTag* tag = UvwTag())
-        tag->ExchangeRecordsWith(*freshUvws_);
+    if (freshUvws_)
+        UvwTag()->ExchangeRecordsWith(*freshUvws_);
 }

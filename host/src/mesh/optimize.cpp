@@ -388,15 +388,17 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
         newIndex.data[i] = kept ? newPointCount++ : -1;
     }
 
-    // Step 4: the new geometry and selections, put in place at once.
+    // Step 4: the new geometry and selections, put in place at once. When every polygon
+    // stays, the UVW records do too and only the reshaped ones change, in place.
     MeshRebuild rebuild(mesh);
-    if (!rebuild.Reserve(newPointCount, newPolygonCount))
+    const UVWStruct* oldUvws = rebuild.OldUvws();
+    const Int32 oldUvwCount = rebuild.OldUvwCount();
+    const Bool keepUvws = newPolygonCount == polygonCount && oldUvwCount == polygonCount;
+    if (!rebuild.Reserve(newPointCount, newPolygonCount, keepUvws))
         return false;
     for (Int32 i = 0; i < pointCount; ++i)
         if (newIndex.data[i] >= 0)
             rebuild.Points()[newIndex.data[i]] = points[i];
-    const UVWStruct* oldUvws = rebuild.OldUvws();
-    const Int32 oldUvwCount = rebuild.OldUvwCount();
     UVWStruct* uvws = rebuild.Uvws();
     for (Int32 i = 0, next = 0; i < polygonCount; ++i)
     {
@@ -406,7 +408,7 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
         rebuild.Polygons()[next] = Reshaped(CPolygon(newIndex.data[q.a], newIndex.data[q.b],
                                                      newIndex.data[q.c], newIndex.data[q.d]),
                                             shape.data[i]);
-        if (uvws && i < oldUvwCount)
+        if (uvws && i < oldUvwCount && (!keepUvws || shape.data[i] != kSameShape))
             uvws[next] = Reshaped(oldUvws[i], shape.data[i]);
         ++next;
     }
