@@ -346,6 +346,28 @@ PointObject::~PointObject()
     HostFree(points_);
 }
 
+namespace
+{
+
+// A fresh array of count elements: the first ones from old (of oldCount), the others zero.
+// Only the new elements are cleared, as the kept ones are copied over. Null when memory is
+// short.
+template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count)
+{
+    T* fresh = NewMem<T>(count);
+    if (!fresh)
+        return nullptr;
+    const Int32 kept = old ? std::min(count, oldCount) : 0;
+    if (kept > 0)
+        std::memcpy(static_cast<void*>(fresh), old, sizeof(T) * static_cast<size_t>(kept));
+    if (count > kept)
+        std::memset(static_cast<void*>(fresh + kept), 0,
+                    sizeof(T) * static_cast<size_t>(count - kept));
+    return fresh;
+}
+
+} // namespace
+
 Bool PointObject::ResizePoints(Int32 count)
 {
     if (count < 0)
@@ -355,12 +377,9 @@ Bool PointObject::ResizePoints(Int32 count)
     Vector* fresh = nullptr;
     if (count > 0)
     {
-        fresh = NewMemClear<Vector>(count);
+        fresh = Resized(points_, pointCount_, count);
         if (!fresh)
             return false;
-        if (points_)
-            std::memcpy(static_cast<void*>(fresh), points_,
-                        sizeof(Vector) * static_cast<size_t>(std::min(count, pointCount_)));
     }
     HostFree(points_);
     points_ = fresh;
@@ -455,13 +474,9 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
     CPolygon* fresh = nullptr;
     if (polygonCount != polygonCount_ && polygonCount > 0)
     {
-        fresh = NewMemClear<CPolygon>(polygonCount);
+        fresh = Resized(polygons_, polygonCount_, polygonCount);
         if (!fresh)
             return false;
-        if (polygons_)
-            std::memcpy(static_cast<void*>(fresh), polygons_,
-                        sizeof(CPolygon) *
-                            static_cast<size_t>(std::min(polygonCount, polygonCount_)));
     }
     // The UVW records follow the polygons: kept by index, new ones zero.
     auto* uvwTag = static_cast<VariableTag*>(GetTag(Tuvw));
