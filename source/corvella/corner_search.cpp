@@ -338,11 +338,21 @@ void ScanPointAgainstBlock(const Vector& pa, Int64 i, Float ta, const SampleCach
                        cache.Point(first + m));
 }
 
-// Every pair of block ka of A with block kb of B.
+// Every pair of block ka of A with block kb of B. A point of A too far from the block's box
+// holds no pair that could beat the best; a point that is not finite has no box distance to
+// trust, so all of its pairs are looked at.
 void ScanBlockPair(const SampleCache& a, Int64 ka, const SampleCache& b, Int64 kb, PassBest& best)
 {
+    const Box box = b.BlockBox(kb);
     for (Int64 i = ka * SampleCache::kBlockSamples; i < a.BlockEnd(ka); ++i)
-        ScanPointAgainstBlock(a.Point(i), i, a.t[i], b, kb, best);
+    {
+        const Vector pa = a.Point(i);
+        const Float gap = SquaredDistance(AxisGap(pa.x, pa.x, box.lo.x, box.hi.x),
+                                          AxisGap(pa.y, pa.y, box.lo.y, box.hi.y),
+                                          AxisGap(pa.z, pa.z, box.lo.z, box.hi.z));
+        if (!IsFinite(pa) || !(gap > best.Bound()))
+            ScanPointAgainstBlock(pa, i, a.t[i], b, kb, best);
+    }
 }
 
 // The first of the count gaps that is smallest (gaps that are not a number never are).
