@@ -80,11 +80,18 @@ void FillRecords(BorderSides& sides, Neighbor& neighbours, const PolygonObject& 
 
 Bool CollectBorderSides(BorderSides& sides, PolygonObject& op)
 {
+    MeshAdjacency adjacency;
+    return CollectBorderSides(sides, op, adjacency);
+}
+
+Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& adjacency)
+{
     sides = BorderSides();
     const Int32 pointCount = op.GetPointCount();
-    Neighbor neighbours;
-    if (!neighbours.Init(pointCount, op.GetPolygonR(), op.GetPolygonCount(), nullptr))
+    Neighbor* found = adjacency.Of(op);
+    if (!found)
         return false;
+    Neighbor& neighbours = *found;
     const Int32 n = CountOpenSides(neighbours, op.GetPolygonCount());
     if (n == 0)
         return true;

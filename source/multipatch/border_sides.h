@@ -5,6 +5,7 @@
 
 #include "multipatch/border_edge.h"
 #include "multipatch/border_links.h"
+#include "multipatch/mesh_adjacency.h"
 
 #include "host/host.h"
 
@@ -22,7 +23,10 @@ struct BorderSides
 // start, polygon, valid true, state 0. Each record adds its polygon's unit normal to the
 // normal sums of its two points. The records are counted before they are allocated; with no
 // open side nothing is allocated. False, with sides empty, when the adjacency or an
-// allocation fails.
+// allocation fails. Takes op's adjacency from adjacency, which the caller may have built for
+// an earlier step on the same mesh.
+Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& adjacency);
+// The same with an adjacency of its own.
 Bool CollectBorderSides(BorderSides& sides, PolygonObject& op);
 
 // Frees the normal sums and the initial positions, keeping the records and their links.

@@ -30,12 +30,10 @@ void Prefill(BaseDocument* doc, PolygonObject* op, Float sides)
     SendModelingCommand(MCOMMAND_PREFILL, cd);
 }
 
-} // namespace
-
-Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc)
+// The three stages in turn, as far as they go.
+Bool Fill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc, MeshAdjacency& adjacency)
 {
-    assert(op);
-    HoleFill fill(doc, op, bc);
+    HoleFill fill(doc, op, bc, &adjacency);
     switch (fill.Prepare())
     {
     case HoleFill::Next::Fail:
@@ -51,8 +49,25 @@ Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc)
     return true;
 }
 
-HoleFill::HoleFill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc)
-    : doc_(doc), op_(op), bc_(bc), cap_(ReadCapParameters(bc))
+} // namespace
+
+Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc)
+{
+    MeshAdjacency adjacency;
+    return FillHoles(doc, op, bc, adjacency);
+}
+
+Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc, MeshAdjacency& adjacency)
+{
+    assert(op);
+    const Bool filled = Fill(doc, op, bc, adjacency);
+    adjacency.Forget(); // whatever the answer, op may have changed
+    return filled;
+}
+
+HoleFill::HoleFill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc,
+                   MeshAdjacency* adjacency)
+    : doc_(doc), op_(op), bc_(bc), adjacency_(adjacency), cap_(ReadCapParameters(bc))
 {
 }
 
@@ -64,11 +79,16 @@ HoleFill::~HoleFill()
 
 HoleFill::Next HoleFill::Prepare()
 {
+    MeshAdjacency own;
+    MeshAdjacency& adjacency = adjacency_ ? *adjacency_ : own;
     if (cap_.prefill != 0.0)
+    {
         Prefill(doc_, op_, cap_.prefill);
+        adjacency.Forget();
+    }
     pc_ = op_->GetPointCount();
     vc_ = op_->GetPolygonCount();
-    if (!CollectBorderSides(sides_, *op_))
+    if (!CollectBorderSides(sides_, *op_, adjacency))
         return Fail();
     if (vc_ <= 0 || sides_.n == 0)
     {

@@ -10,6 +10,7 @@
 #include "multipatch/border_sides.h"
 #include "multipatch/cap_profile.h"
 #include "multipatch/cap_rings.h"
+#include "multipatch/mesh_adjacency.h"
 
 #include "host/host.h"
 
@@ -24,6 +25,10 @@
 // mode 0 with offset 0: op unchanged after the numbering). False, with every buffer freed,
 // when the adjacency, an allocation or the resize fails or the cap outgrows its room (counts
 // beyond Int32 included); op may then be resized and partly filled, and the caller drops it.
+// Takes op's adjacency for the border sides from adjacency when the pre-fill leaves op as it
+// was (no pre-fill), so that an earlier step's build serves; leaves adjacency forgotten.
+Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc, MeshAdjacency& adjacency);
+// The same with an adjacency of its own.
 Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
 
 // FillHoles in its three stages, for callers that look at one alone (the benchmarks time the
@@ -31,7 +36,10 @@ Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
 class HoleFill
 {
   public:
-    HoleFill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
+    // With adjacency (not null), op's adjacency comes from there (forgotten after a
+    // pre-fill); else Prepare builds one of its own.
+    HoleFill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc,
+             MeshAdjacency* adjacency = nullptr);
     ~HoleFill();
     HoleFill(const HoleFill&) = delete;
     HoleFill& operator=(const HoleFill&) = delete;
@@ -61,6 +69,7 @@ class HoleFill
     BaseDocument* doc_;
     PolygonObject* op_;
     BaseContainer& bc_;
+    MeshAdjacency* adjacency_;
     const CapParameters cap_;
     Int32 pc_ = 0;
     Int32 vc_ = 0;

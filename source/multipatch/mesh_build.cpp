@@ -9,6 +9,7 @@
 #include "multipatch/build_errors.h"
 #include "multipatch/cut_groups.h"
 #include "multipatch/hole_fill.h"
+#include "multipatch/mesh_adjacency.h"
 #include "multipatch/mesh_cleanup.h"
 #include "multipatch/multipatch_ids.h"
 #include "multipatch/seam_edges.h"
@@ -351,11 +352,17 @@ class MeshBuild
         OptimizeMesh(doc_, result_, tolerance, true, true);
         if (bc_.GetBool(MULTIPATCH_CUTS) && !ApplyCutGroups())
             return false;
+        // The seam edges only read the mesh; unless the mirror changes it, the hole step's
+        // border sides come from the same adjacency.
+        MeshAdjacency adjacency;
         const Bool seamEdges =
-            seamsOn_ && SelectSeamEdges(result_, seams_.entries, seams_.used, tolerance);
+            seamsOn_ && SelectSeamEdges(result_, seams_.entries, seams_.used, tolerance, adjacency);
         if (bc_.GetBool(MULTIPATCH_MIRROR))
+        {
             Mirror();
-        if (bc_.GetBool(MULTIPATCH_HOLES) && !FillHoles(doc_, result_, bc_))
+            adjacency.Forget();
+        }
+        if (bc_.GetBool(MULTIPATCH_HOLES) && !FillHoles(doc_, result_, bc_, adjacency))
         {
             ShowMessage(IDS_MULTIPATCH_HOLES_FAILED);
             return false;

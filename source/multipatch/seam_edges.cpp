@@ -2,6 +2,7 @@
 
 #include "corvella/host_blocks.h"
 #include "main/geometry_helpers.h"
+#include "multipatch/mesh_adjacency.h"
 #include "multipatch/polygon_corner.h"
 
 #include <algorithm>
@@ -153,6 +154,33 @@ void MergeTowardFreeNeighbours(const CPolygon& p, const PolyInfo& info, const CP
     }
 }
 
+// Calls visit(group, index) for each finite point of each enabled range: the group's first
+// entry and the point's.
+template <typename Visit>
+void EachRangePoint(const Vector* seamPoints, Int32 usedLength, Visit&& visit)
+{
+    EachSeamGroup(seamPoints, usedLength,
+                  [&](const SeamGroup& group)
+                  {
+                      if (!group.enabled)
+                          return;
+                      for (Int32 i = group.start; i < group.end; ++i)
+                      {
+                          const Vector& q = seamPoints[group.first + i];
+                          if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+                              visit(group.first, group.first + i);
+                      }
+                  });
+}
+
+// Whether some enabled range holds a finite point, the only points an edge can match.
+Bool HasRangePoint(const Vector* seamPoints, Int32 usedLength)
+{
+    Bool any = false;
+    EachRangePoint(seamPoints, usedLength, [&](Int32, Int32) { any = true; });
+    return any;
+}
+
 // The points of the enabled seam ranges, sorted by the cell of a grid of cells 2 * eps wide
 // that holds them, so that the range points near a mesh point are found without trying them
 // all. Each answer is checked with the exact test.
@@ -214,24 +242,6 @@ class SeamPointGrid
         if (a.y != b.y)
             return a.y < b.y;
         return a.z < b.z;
-    }
-
-    // Calls visit(group, index) for each finite point of each enabled range.
-    template <typename Visit>
-    static void EachRangePoint(const Vector* seamPoints, Int32 usedLength, Visit&& visit)
-    {
-        EachSeamGroup(seamPoints, usedLength,
-                      [&](const SeamGroup& group)
-                      {
-                          if (!group.enabled)
-                              return;
-                          for (Int32 i = group.start; i < group.end; ++i)
-                          {
-                              const Vector& q = seamPoints[group.first + i];
-                              if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
-                                  visit(group.first, group.first + i);
-                          }
-                      });
     }
 
     // The cell of a coordinate; far, infinite or NaN coordinates share the outermost cells
@@ -298,16 +308,29 @@ class PointSeams
 Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
                      Float weldTolerance)
 {
+    MeshAdjacency adjacency;
+    return SelectSeamEdges(result, seamPoints, usedLength, weldTolerance, adjacency);
+}
+
+Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
+                     Float weldTolerance, MeshAdjacency& adjacency)
+{
     assert(result && (seamPoints || usedLength <= 0));
+    BaseSelect* edges = result->GetEdgeS();
+    // Without a point in an enabled range no edge can match, whatever the adjacency.
+    if (!HasRangePoint(seamPoints, usedLength))
+    {
+        edges->DeselectAll();
+        return false;
+    }
+    Neighbor* neighbours = adjacency.Of(*result);
+    if (!neighbours)
+        return false;
+    edges->DeselectAll();
     const Int32 pointCount = result->GetPointCount();
     const Int32 polygonCount = result->GetPolygonCount();
     const Vector* points = result->GetPointR();
     const CPolygon* polygons = result->GetPolygonR();
-    Neighbor neighbours;
-    if (!neighbours.Init(pointCount, polygons, polygonCount))
-        return false;
-    BaseSelect* edges = result->GetEdgeS();
-    edges->DeselectAll();
     const Float eps = weldTolerance > kMinimumMatchDistance ? weldTolerance : kMinimumMatchDistance;
     SeamPointGrid grid(eps);
     PointSeams seams;
@@ -318,7 +341,7 @@ Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 used
     {
         const CPolygon& p = polygons[j];
         const Int32 corners[] = {p.a, p.b, p.c, p.d};
-        const PolyInfo* info = neighbours.GetPolyInfo(j);
+        const PolyInfo* info = neighbours->GetPolyInfo(j);
         for (Int32 k = 0; k < 4; ++k)
         {
             if ((k == 2 && p.IsTriangle()) || info->face[k] < 0)

@@ -6,12 +6,19 @@
 // enabled range (en not above 0: a disabled seam). A range is taken clamped to [0, c].
 #pragma once
 
+#include "multipatch/mesh_adjacency.h"
+
 #include "host/host.h"
 
 // Selects in result's edge selection (cleared first) both sides of every inner edge, one with a
 // polygon on either side, whose two end points both equal, each within max(0.01,
 // weldTolerance), a point of one seam's enabled range. Answers whether it selected any edge;
-// false also when the neighbour table cannot be built.
+// false also when the neighbour table cannot be built. Takes result's adjacency from
+// adjacency, which the caller may hand on while result stays the same; without an enabled
+// range point it needs none.
+Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
+                     Float weldTolerance, MeshAdjacency& adjacency);
+// The same with an adjacency of its own.
 Bool SelectSeamEdges(PolygonObject* result, const Vector* seamPoints, Int32 usedLength,
                      Float weldTolerance);
 

@@ -166,6 +166,51 @@ TEST_F(HoleFillTest, TheHolesAreThoseThePrefillLeaves)
     EXPECT_EQ(Commands(), std::vector<Int32>{kPrefill});
 }
 
+TEST_F(HoleFillTest, AnAdjacencyBuiltBeforeServesUnlessThePrefillChangesTheMesh)
+{
+    struct Case
+    {
+        const char* name;
+        Int32 mode;
+        Float prefill; // 4 closes the opening in the middle
+    } const cases[] = {
+        {"numbering only", 0, 0.0},
+        {"caps", 1, 0.0},
+        {"caps after a pre-fill", 1, 4.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bc.SetInt32(MULTIPATCH_CAP_MODE, c.mode);
+        bc.SetFloat(MULTIPATCH_CAP_PREFILL, c.prefill);
+        MeshData data = Grid(3, {4});
+        for (Vector& p : data.points)
+            p = p * 10.0;
+        MeshPtr alone = MakeMesh(data);
+        ASSERT_TRUE(FillHoles(nullptr, alone.get(), bc));
+        const Int32 holes = bc.GetInt32(MULTIPATCH_HOLE_COUNT);
+        std::vector<Vector> labels;
+        for (Int32 i = 0; i < holes; ++i)
+            labels.push_back(Label(i));
+
+        MeshPtr shared = MakeMesh(data);
+        MeshAdjacency adjacency;
+        ASSERT_NE(adjacency.Of(*shared), nullptr);
+        bc.SetInt32(MULTIPATCH_HOLE_COUNT, -1);
+        ASSERT_TRUE(FillHoles(nullptr, shared.get(), bc, adjacency));
+        EXPECT_EQ(Points(*shared), Points(*alone));
+        EXPECT_EQ(Polygons(*shared), Polygons(*alone));
+        ASSERT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), holes);
+        for (Int32 i = 0; i < holes; ++i)
+            EXPECT_EQ(Label(i), labels[static_cast<size_t>(i)]) << i;
+
+        // The mesh may have changed: the adjacency is built again on the next call.
+        const Int64 before = HostAllocationCount();
+        ASSERT_NE(adjacency.Of(*shared), nullptr);
+        EXPECT_GT(HostAllocationCount(), before);
+    }
+}
+
 TEST_F(HoleFillTest, ModeZeroWithAnOffsetMovesTheEnabledBorderIntoTheSurface)
 {
     // A 3 x 3 grid without its middle cell; only the opening (hole 5) is ticked. Its border

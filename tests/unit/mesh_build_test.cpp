@@ -352,6 +352,33 @@ TEST_F(MeshBuildTest, TheSeamModeActsOnTheSelectedSeamEdges)
     EXPECT_TRUE(Build());
 }
 
+TEST_F(MeshBuildTest, TheHoleStepNumbersTheMirroredMeshAfterTheSeamEdges)
+{
+    // Two squares off the mirror plane x = 0 sharing the border x = 110, their seam switched
+    // on: the seam edges read the mesh before the mirror, the hole step after it, when the
+    // mirrored copy has brought four holes of its own.
+    const Vector a(10, 10, 0), b(110, 10, 0), c(110, 110, 0), d(10, 110, 0);
+    const Vector e(210, 10, 0), f(210, 110, 0);
+    AddPatch({{a, b}, {b, c}, {c, d}, {d, a}}, 4, 4);
+    AddPatch({{b, e}, {e, f}, {f, c}, {b, c}}, 4, 4);
+    Settings().SetBool(MULTIPATCH_SEAMS, true);
+    ASSERT_TRUE(Build());
+    ASSERT_EQ(Settings().GetInt32(MULTIPATCH_SEAM_COUNT), 1);
+    Settings().SetBool(MultiPatchSeamId(MULTIPATCH_SEAM_ENABLE, 0), true);
+    Settings().SetInt32(MULTIPATCH_SEAM_MODE, 1);
+    Settings().SetInt32(MULTIPATCH_MIRROR_PLANE, 1);
+    for (const Bool mirror : {false, true})
+    {
+        SCOPED_TRACE(mirror ? "mirrored" : "not mirrored");
+        Settings().SetBool(MULTIPATCH_MIRROR, mirror);
+        MeshPtr mesh = Build();
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->GetPolygonCount(), mirror ? 64 : 32);
+        EXPECT_EQ(Settings().GetInt32(MULTIPATCH_HOLE_COUNT), mirror ? 8 : 4);
+        EXPECT_GT(mesh->GetEdgeS()->GetCount(), 0);
+    }
+}
+
 TEST_F(MeshBuildTest, ThreeBorderAndPolygonChildrenMergeInOrder)
 {
     AddLeftTriangle(4);

@@ -120,6 +120,30 @@ TEST(SelectSeamEdges, EachEnabledGroupCountsOnItsOwn)
     EXPECT_EQ(op->GetEdgeS()->Elements(), RowEdges(0, 1));
 }
 
+TEST(SelectSeamEdges, NeedsTheAdjacencyOnlyForAnEnabledRangePoint)
+{
+    MeshPtr op = MakeMesh(QuadGrid(4, 2));
+    MeshAdjacency adjacency;
+    op->GetEdgeS()->Select(1);
+    const std::vector<Vector> disabled = SeamList(MiddleRow(), -1, -1);
+    EXPECT_FALSE(SelectSeamEdges(op.get(), disabled.data(), static_cast<Int32>(disabled.size()),
+                                 0.0, adjacency));
+    EXPECT_EQ(op->GetEdgeS()->GetCount(), 0);
+    // Not built: with no memory it cannot be had now.
+    HostFailAllocationAt(1);
+    EXPECT_EQ(adjacency.Of(*op), nullptr);
+    HostFailAllocationAt(0);
+
+    // Built for an enabled range, and kept for the next step on the same mesh.
+    const std::vector<Vector> enabled = EnabledSeam(MiddleRow(), 0, 1);
+    EXPECT_TRUE(SelectSeamEdges(op.get(), enabled.data(), static_cast<Int32>(enabled.size()), 0.0,
+                                adjacency));
+    EXPECT_EQ(op->GetEdgeS()->Elements(), RowEdges(0, 4));
+    const Int64 before = HostAllocationCount();
+    EXPECT_NE(adjacency.Of(*op), nullptr);
+    EXPECT_EQ(HostAllocationCount(), before);
+}
+
 TEST(SelectSeamEdges, WithoutANeighbourTableNothingIsSelected)
 {
     MeshData mesh = QuadGrid(1, 1);
