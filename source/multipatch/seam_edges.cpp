@@ -5,9 +5,9 @@
 #include "multipatch/mesh_adjacency.h"
 #include "multipatch/polygon_corner.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -181,31 +181,54 @@ Bool HasRangePoint(const Vector* seamPoints, Int32 usedLength)
     return any;
 }
 
-// The points of the enabled seam ranges, sorted by the cell of a grid of cells 2 * eps wide
-// that holds them, so that the range points near a mesh point are found without trying them
-// all. Each answer is checked with the exact test.
+// The points of the enabled seam ranges filed under every cell, of a grid of cells 4 * eps
+// wide, that lies within 1.5 * eps of them (beyond eps, so that rounding cannot hide a cell):
+// the range points equal to a mesh point are then among those filed under the mesh point's own
+// cell, found with one look-up. The cells are an open-addressed table, each holding its
+// points as a chain; a byte per slot (0: empty, else a part of the hash) answers most look-ups
+// of a cell without a point. Each answer is checked with the exact test.
 class SeamPointGrid
 {
   public:
-    explicit SeamPointGrid(Float eps) : eps_(eps), cell_(2.0 * eps) {}
+    explicit SeamPointGrid(Float eps)
+        : eps_(eps), perCell_(std::isfinite(4.0 * eps) ? 1.0 / (4.0 * eps) : 0.0)
+    {
+    }
 
     // False when memory is short.
     Bool Build(const Vector* seamPoints, Int32 usedLength)
     {
         seamPoints_ = seamPoints;
-        count_ = 0;
-        EachRangePoint(seamPoints, usedLength, [&](Int32, Int32) { ++count_; });
-        entries_ = AllocHostBlock<Entry>(count_ > 0 ? count_ : 1);
-        if (!entries_)
-            return false;
-        Int64 at = 0;
+        Int64 count = 0;
         EachRangePoint(seamPoints, usedLength,
-                       [&](Int32 group, Int32 index)
-                       {
-                           const Vector& q = seamPoints[index];
-                           entries_[at++] = {Cell(q.x), Cell(q.y), Cell(q.z), group, index};
-                       });
-        std::sort(entries_.get(), entries_.get() + count_, EntryBefore);
+                       [&](Int32, Int32 index)
+                       { EachCellNear(seamPoints[index], [&](const CellKey&) { ++count; }); });
+        if (count > std::numeric_limits<Int32>::max())
+            return false;
+        capacity_ = 16;
+        while (capacity_ < 2 * count)
+            capacity_ *= 2;
+        tags_ = AllocHostBlock<UChar>(capacity_);
+        heads_ = AllocHostBlock<Int32>(capacity_);
+        entries_ = AllocHostBlock<Entry>(count > 0 ? count : 1);
+        if (!tags_ || !heads_ || !entries_)
+            return false;
+        Int32 at = 0;
+        EachRangePoint(
+            seamPoints, usedLength,
+            [&](Int32 group, Int32 index)
+            {
+                EachCellNear(
+                    seamPoints[index],
+                    [&](const CellKey& key)
+                    {
+                        const UInt64 hash = Hash(key);
+                        const Int64 slot = Find(key, hash);
+                        entries_[at] = {key, group, index, tags_[slot] ? heads_[slot] : -1};
+                        tags_[slot] = Tag(hash);
+                        heads_[slot] = at++;
+                    });
+            });
         return true;
     }
 
@@ -213,52 +236,86 @@ class SeamPointGrid
     // point).
     template <typename Visit> void EachMatch(const Vector& p, Visit&& visit) const
     {
-        const Float reach = 1.5 * eps_; // beyond eps, so that rounding cannot hide a cell
-        const Int64 z0 = Cell(p.z - reach), z1 = Cell(p.z + reach);
-        for (Int64 x = Cell(p.x - reach), x1 = Cell(p.x + reach); x <= x1; ++x)
-            for (Int64 y = Cell(p.y - reach), y1 = Cell(p.y + reach); y <= y1; ++y)
-            {
-                const Entry low{x, y, z0, 0, 0};
-                for (const Entry* e = std::lower_bound(entries_.get(), entries_.get() + count_, low,
-                                                       EntryBefore);
-                     e != entries_.get() + count_ && e->x == x && e->y == y && e->z <= z1; ++e)
-                    if (VectorEqual(seamPoints_[e->index], p, eps_))
-                        visit(e->group);
-            }
+        const CellKey key{Cell(p.x), Cell(p.y), Cell(p.z)};
+        const Int64 slot = Find(key, Hash(key));
+        if (!tags_[slot])
+            return;
+        for (Int32 e = heads_[slot]; e >= 0; e = entries_[e].next)
+            if (VectorEqual(seamPoints_[entries_[e].index], p, eps_))
+                visit(entries_[e].group);
     }
 
   private:
-    struct Entry
+    struct CellKey
     {
         Int64 x, y, z;
+        bool operator==(const CellKey& b) const { return x == b.x && y == b.y && z == b.z; }
+    };
+    struct Entry
+    {
+        CellKey key;
         Int32 group; // the group's first entry
         Int32 index;
+        Int32 next; // the cell's next entry, or -1
     };
 
-    static Bool EntryBefore(const Entry& a, const Entry& b)
+    // Calls visit(key) for each cell within 1.5 * eps of q.
+    template <typename Visit> void EachCellNear(const Vector& q, Visit&& visit) const
     {
-        if (a.x != b.x)
-            return a.x < b.x;
-        if (a.y != b.y)
-            return a.y < b.y;
-        return a.z < b.z;
+        const Float reach = 1.5 * eps_;
+        const Int64 x1 = Cell(q.x + reach), y1 = Cell(q.y + reach), z1 = Cell(q.z + reach);
+        for (Int64 x = Cell(q.x - reach); x <= x1; ++x)
+            for (Int64 y = Cell(q.y - reach); y <= y1; ++y)
+                for (Int64 z = Cell(q.z - reach); z <= z1; ++z)
+                    visit(CellKey{x, y, z});
     }
 
-    // The cell of a coordinate; far, infinite or NaN coordinates share the outermost cells
-    // (an infinite width puts everything in one), which the exact test sorts out.
+    // The slot of the cell, or the empty slot where it would go.
+    Int64 Find(const CellKey& key, UInt64 hash) const
+    {
+        const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
+        const UChar tag = Tag(hash);
+        UInt64 i = hash & mask;
+        while (tags_[i] && !(tags_[i] == tag && entries_[heads_[i]].key == key))
+            i = (i + 1) & mask;
+        return static_cast<Int64>(i);
+    }
+
+    static UInt64 Hash(const CellKey& key)
+    {
+        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
+        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
+        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
+        return h ^ (h >> 31);
+    }
+
+    // The top bits of the hash (the slot comes from its low bits), never 0.
+    static UChar Tag(UInt64 hash) { return static_cast<UChar>(0x80 | (hash >> 57)); }
+
+    // The cell of a coordinate, rising with it; far, infinite or NaN coordinates share the
+    // outermost cells (an infinite width puts everything in one), which the exact test sorts
+    // out.
     Int64 Cell(Float v) const
     {
         constexpr Float kLimit = 4.0e18;
-        const Float q = std::isfinite(cell_) ? std::floor(v / cell_) : 0.0;
-        if (!(q > -kLimit))
+        if (!(perCell_ > 0.0))
+            return 0;
+        const Float c = v * perCell_;
+        if (!(c > -kLimit))
             return static_cast<Int64>(-kLimit);
-        return static_cast<Int64>(q < kLimit ? q : kLimit);
+        if (!(c < kLimit))
+            return static_cast<Int64>(kLimit);
+        // The floor, without the library call std::floor is on plain x86-64.
+        const Int64 truncated = static_cast<Int64>(c);
+        return static_cast<Float>(truncated) > c ? truncated - 1 : truncated;
     }
 
     Float eps_;
-    Float cell_;
+    Float perCell_; // 0 for an infinite width
     const Vector* seamPoints_ = nullptr;
-    Int64 count_ = 0;
+    Int64 capacity_ = 0;
+    HostBlock<UChar> tags_;
+    HostBlock<Int32> heads_;
     HostBlock<Entry> entries_;
 };
 

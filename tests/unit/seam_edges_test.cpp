@@ -6,10 +6,14 @@
 #include "mesh_validator.h"
 
 #include "host/mesh/bevel.h"
+#include "main/geometry_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -118,6 +122,139 @@ TEST(SelectSeamEdges, EachEnabledGroupCountsOnItsOwn)
     split.insert(split.begin(), left.begin(), left.end());
     EXPECT_TRUE(Select(op.get(), split));
     EXPECT_EQ(op->GetEdgeS()->Elements(), RowEdges(0, 1));
+}
+
+namespace
+{
+
+// The seam edges found the plain way: every side against every point of every enabled range,
+// the header read by truncation and clamped to the seam's points.
+std::set<Int32> SeamEdgesTriedOneByOne(PolygonObject& op, const std::vector<Vector>& list,
+                                       Float tolerance)
+{
+    const Float eps = tolerance > 0.01 ? tolerance : 0.01;
+    Neighbor neighbours;
+    EXPECT_TRUE(neighbours.Init(op.GetPointCount(), op.GetPolygonR(), op.GetPolygonCount()));
+    const Vector* points = op.GetPointR();
+    const auto clamp = [](Float v, Int64 high) {
+        return !(v >= 0.0) ? Int64(0) : v >= Float(high) ? high : static_cast<Int64>(v);
+    };
+    const Int64 used = static_cast<Int64>(list.size());
+    std::set<Int32> edges;
+    for (Int32 j = 0; j < op.GetPolygonCount(); ++j)
+    {
+        const CPolygon& p = op.GetPolygonR()[j];
+        const Int32 corners[] = {p.a, p.b, p.c, p.d};
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            if ((k == 2 && p.c == p.d) || neighbours.GetPolyInfo(j)->face[k] < 0)
+                continue;
+            const Vector& e1 = points[corners[k]];
+            const Vector& e2 = points[corners[(k + 1) % 4]];
+            for (Int64 at = 0; at < used;)
+            {
+                const Vector& header = list[static_cast<size_t>(at)];
+                const Int64 first = at + 1;
+                const Int64 c = clamp(header.x, used - first);
+                const Int64 en = clamp(header.z, c);
+                Bool one = false, two = false;
+                for (Int64 i = clamp(header.y, c); en > 0 && i < en; ++i)
+                {
+                    const Vector& q = list[static_cast<size_t>(first + i)];
+                    one = one || VectorEqual(q, e1, eps);
+                    two = two || VectorEqual(q, e2, eps);
+                }
+                if (one && two)
+                {
+                    edges.insert(4 * j + k);
+                    break;
+                }
+                at = first + c;
+            }
+        }
+    }
+    return edges;
+}
+
+// A 6 x 6 grid with its points a little off the unit steps, its polygons shuffled and their
+// corners turned, some cut into triangles, one squeezed to two points and a flap on one inner
+// edge, so that three polygons share it.
+MeshData ShuffledGrid(std::mt19937& random)
+{
+    MeshData mesh = QuadGrid(6, 6);
+    std::uniform_real_distribution<Float> jitter(-0.004, 0.004);
+    for (Vector& p : mesh.points)
+        p += Vector(jitter(random), jitter(random), jitter(random));
+    std::vector<CPolygon> polygons;
+    for (size_t i = 0; i < mesh.polygons.size(); ++i)
+    {
+        const CPolygon& q = mesh.polygons[i];
+        if (i % 5 == 1)
+        {
+            polygons.push_back(CPolygon(q.a, q.b, q.c));
+            polygons.push_back(CPolygon(q.a, q.c, q.d));
+            continue;
+        }
+        const Int32 corners[] = {q.a, q.b, q.c, q.d};
+        const Int32 turn = static_cast<Int32>(i % 4);
+        polygons.push_back(CPolygon(corners[turn], corners[(turn + 1) % 4], corners[(turn + 2) % 4],
+                                    corners[(turn + 3) % 4]));
+    }
+    polygons[7].b = polygons[7].a;
+    mesh.points.push_back(Vector(2.5, 2.5, 1));
+    polygons.push_back(CPolygon(14, 15, static_cast<Int32>(mesh.points.size()) - 1));
+    std::shuffle(polygons.begin(), polygons.end(), random);
+    mesh.polygons = polygons;
+    return mesh;
+}
+
+// Seams along rows and columns of the grid, some points moved by up to twice the match
+// distance of the smallest tolerance, some ranges cut short, disabled or past their points.
+std::vector<Vector> SomeSeams(std::mt19937& random)
+{
+    std::uniform_real_distribution<Float> offset(-0.02, 0.02);
+    std::uniform_int_distribution<Int32> cut(0, 3);
+    std::vector<Vector> list;
+    for (Int32 line = 0; line <= 6; ++line)
+    {
+        std::vector<Vector> points;
+        for (Int32 i = 0; i <= 6; ++i)
+        {
+            const Vector p = line % 2 ? Vector(i, line, 0) : Vector(line, i, 0);
+            points.push_back(i % 3 == 0 ? p + Vector(offset(random), offset(random), 0) : p);
+        }
+        const Float c = static_cast<Float>(points.size());
+        const Float start = cut(random) * 0.1, end = 1.0 - cut(random) * 0.1;
+        if (line == 3)
+            list.push_back(Vector(c + 0.2, -1, -1));
+        else if (line == 5)
+            list.push_back(Vector(c + 0.2, 2.7, 1e9));
+        else
+            list.push_back(Vector(c + 0.2, start * c + 0.5, end * c + 0.5));
+        list.insert(list.end(), points.begin(), points.end());
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(SelectSeamEdges, AgreesWithTryingEveryRangePointForEverySide)
+{
+    std::mt19937 random(7);
+    for (Int32 round = 0; round < 8; ++round)
+    {
+        const MeshData data = ShuffledGrid(random);
+        const std::vector<Vector> list = SomeSeams(random);
+        for (const Float tolerance :
+             {0.0, 0.015, 0.05, 0.5, 1e300, std::numeric_limits<Float>::infinity()})
+        {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", tolerance " << tolerance);
+            MeshPtr op = MakeMesh(data);
+            const std::set<Int32> expected = SeamEdgesTriedOneByOne(*op, list, tolerance);
+            EXPECT_EQ(Select(op.get(), list, tolerance), !expected.empty());
+            EXPECT_EQ(op->GetEdgeS()->Elements(), expected);
+        }
+    }
 }
 
 TEST(SelectSeamEdges, NeedsTheAdjacencyOnlyForAnEnabledRangePoint)
