@@ -1,6 +1,7 @@
 #include "multipatch/border_sides.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace
 {
@@ -57,22 +58,14 @@ Vector UnitFaceNormal(const Vector* points, const CPolygon& q)
 
 void FillRecords(BorderSides& sides, Neighbor& neighbours, const PolygonObject& op)
 {
-    const Vector* points = op.GetPointR();
     const CPolygon* polygons = op.GetPolygonR();
     Int32 n = 0;
     for (Int32 p = 0; p < op.GetPolygonCount(); ++p)
     {
         const PolyInfo& info = *neighbours.GetPolyInfo(p);
         for (Int32 k = 0; k < 4; ++k)
-        {
-            if (!IsOpen(info, k))
-                continue;
-            const BorderEdge e = SideRecord(polygons[p], p, k);
-            const Vector normal = UnitFaceNormal(points, polygons[p]);
-            sides.normalSums[e.start] += normal;
-            sides.normalSums[e.end] += normal;
-            sides.records[n++] = e;
-        }
+            if (IsOpen(info, k))
+                sides.records[n++] = SideRecord(polygons[p], p, k);
     }
 }
 
@@ -87,7 +80,6 @@ Bool CollectBorderSides(BorderSides& sides, PolygonObject& op)
 Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& adjacency)
 {
     sides = BorderSides();
-    const Int32 pointCount = op.GetPointCount();
     Neighbor* found = adjacency.Of(op);
     if (!found)
         return false;
@@ -96,20 +88,34 @@ Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& ad
     if (n == 0)
         return true;
     sides.records = NewMemClear<BorderEdge>(n);
-    sides.normalSums = NewMemClear<Vector>(2 * static_cast<Int64>(pointCount));
-    if (!sides.records || !sides.normalSums)
+    if (!sides.records)
+        return false;
+    sides.n = n;
+    FillRecords(sides, neighbours, op);
+    if (!InitBorderLinks(sides.links, sides.records, n, op.GetPointCount()))
     {
         FreeBorderSides(sides);
         return false;
     }
-    sides.n = n;
-    sides.initial = sides.normalSums + pointCount;
-    std::copy(op.GetPointR(), op.GetPointR() + pointCount, sides.initial);
-    FillRecords(sides, neighbours, op);
-    if (!InitBorderLinks(sides.links, sides.records, n, pointCount))
-    {
-        FreeBorderSides(sides);
+    return true;
+}
+
+Bool CollectBorderPoints(BorderSides& sides, const PolygonObject& op, Int32 pointCount)
+{
+    assert(sides.records && !sides.normalSums && pointCount <= op.GetPointCount());
+    sides.normalSums = NewMemClear<Vector>(2 * static_cast<Int64>(pointCount));
+    if (!sides.normalSums)
         return false;
+    sides.initial = sides.normalSums + pointCount;
+    const Vector* points = op.GetPointR();
+    std::copy(points, points + pointCount, sides.initial);
+    const CPolygon* polygons = op.GetPolygonR();
+    for (Int32 r = 0; r < sides.n; ++r)
+    {
+        const BorderEdge& e = sides.records[r];
+        const Vector normal = UnitFaceNormal(points, polygons[e.polygon]);
+        sides.normalSums[e.start] += normal;
+        sides.normalSums[e.end] += normal;
     }
     return true;
 }

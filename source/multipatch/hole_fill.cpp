@@ -95,15 +95,15 @@ HoleFill::Next HoleFill::Prepare()
         bc_.SetInt32(MULTIPATCH_HOLE_COUNT, 0);
         return Next::Done;
     }
-    NumberHoles(sides_, bc_);
+    NumberHoles(sides_, op_->GetPointR(), bc_);
     const BaseObject* spline =
         cap_.mode == 3 ? bc_.GetObjectLink(MULTIPATCH_CAP_PROFILE, doc_) : nullptr;
     if (!BuildCapProfile(mode_, profile_, chamfer_, cap_, spline))
         return Fail();
     if (mode_ == 0 && cap_.offset == 0.0)
         return Next::Done;
-    if (MakeRoom() == Next::Fail)
-        return Next::Fail;
+    // Without an enabled hole op need not grow first: the optimize would take the room off
+    // again, unused.
     Int32 cursor = 0;
     if (FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links, cursor) < 0)
     {
@@ -111,6 +111,10 @@ HoleFill::Next HoleFill::Prepare()
         OptimizeMesh(doc_, op_, kUnfilledTolerance, true, true);
         return Next::Done;
     }
+    if (MakeRoom() == Next::Fail)
+        return Next::Fail;
+    if (!CollectBorderPoints(sides_, *op_, pc_))
+        return Fail();
     SetUpWalk();
     return Next::Cap;
 }

@@ -36,7 +36,10 @@ Int32 FirstStart(const BorderSides& sides)
 class HoleNumbering
 {
   public:
-    HoleNumbering(BorderSides& sides, BaseContainer& bc) : sides_(sides), bc_(bc) {}
+    HoleNumbering(BorderSides& sides, const Vector* points, BaseContainer& bc)
+        : sides_(sides), points_(points), bc_(bc)
+    {
+    }
 
     Int32 Run()
     {
@@ -104,7 +107,7 @@ class HoleNumbering
         }
         if (hole_ < kMultiPatchMaxStoredCount)
             bc_.SetVector(MultiPatchHoleId(MULTIPATCH_HOLE_POS, hole_),
-                          sides_.initial[sides_.records[cur].start]);
+                          points_[sides_.records[cur].start]);
         ++hole_;
         BeginHole();
     }
@@ -120,6 +123,7 @@ class HoleNumbering
     }
 
     BorderSides& sides_;
+    const Vector* points_;
     BaseContainer& bc_;
     Int32 cursor_ = 0;
     Int32 hole_ = 0;
@@ -129,8 +133,8 @@ class HoleNumbering
 
 } // namespace
 
-Int32 NumberHoles(BorderSides& sides, BaseContainer& bc)
+Int32 NumberHoles(BorderSides& sides, const Vector* points, BaseContainer& bc)
 {
-    assert(sides.n > 0);
-    return HoleNumbering(sides, bc).Run();
+    assert(sides.n > 0 && points);
+    return HoleNumbering(sides, points, bc).Run();
 }

@@ -11,8 +11,9 @@
 // starting right after a polygon corner when it has one, then each later chain or loop from
 // its first free record; a run ends where two consecutive sides share a polygon. Hole i
 // (from 0) is enabled by MULTIPATCH_HOLE_ENABLE + i of bc (absent: false) and gets its label
-// point, the initial position of the point half way along it, at MULTIPATCH_HOLE_POS + i. At
+// point, the position in points (the mesh's, as collected) of the point half way along it, at
+// MULTIPATCH_HOLE_POS + i. At
 // most 500 holes are numbered; later runs count as not enabled and get no label. Writes
 // MULTIPATCH_HOLE_COUNT, then leaves valid true on the records of enabled holes only, every
 // state 0 and the links rewound. Answers the hole count.
-Int32 NumberHoles(BorderSides& sides, BaseContainer& bc);
+Int32 NumberHoles(BorderSides& sides, const Vector* points, BaseContainer& bc);

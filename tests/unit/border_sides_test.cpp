@@ -26,6 +26,7 @@ Sides Collect(const MeshData& data)
     out.records.assign(sides.records, sides.records + sides.n);
     if (sides.n > 0)
     {
+        EXPECT_TRUE(CollectBorderPoints(sides, *mesh, mesh->GetPointCount()));
         out.normalSums.assign(sides.normalSums, sides.normalSums + mesh->GetPointCount());
         out.initial.assign(sides.initial, sides.initial + mesh->GetPointCount());
     }
@@ -93,6 +94,16 @@ TEST(BorderSidesTest, ShortMemoryOrBadCornersAnswerFalseAndLeaveNothing)
         EXPECT_EQ(sides.n, 0);
         EXPECT_EQ(HostLiveBlocks(), live) << n;
     }
+    BorderSides collected;
+    ASSERT_TRUE(CollectBorderSides(collected, *mesh));
+    const Int64 live = HostLiveBlocks();
+    HostFailAllocationAt(1);
+    EXPECT_FALSE(CollectBorderPoints(collected, *mesh, mesh->GetPointCount()));
+    HostFailAllocationAt(0);
+    EXPECT_EQ(collected.normalSums, nullptr);
+    EXPECT_EQ(HostLiveBlocks(), live);
+    FreeBorderSides(collected);
+
     mesh->GetPolygonW()[0].c = 7;
     BorderSides sides;
     EXPECT_FALSE(CollectBorderSides(sides, *mesh));

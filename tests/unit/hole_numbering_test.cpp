@@ -57,7 +57,7 @@ Numbered Number(const MeshData& data, BaseContainer& bc)
     BorderSides sides;
     EXPECT_TRUE(CollectBorderSides(sides, *mesh));
     Numbered numbered;
-    numbered.count = NumberHoles(sides, bc);
+    numbered.count = NumberHoles(sides, mesh->GetPointR(), bc);
     EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), numbered.count);
     for (Int32 i = 0; i < numbered.count; ++i)
         numbered.labels.push_back(bc.GetVector(MultiPatchHoleId(MULTIPATCH_HOLE_POS, i)));
