@@ -1,5 +1,7 @@
 #include "multipatch/border_sides.h"
 
+#include "multipatch/open_sides.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -56,17 +58,34 @@ Vector UnitFaceNormal(const Vector* points, const CPolygon& q)
     return Cross(across, points[q.c] - points[q.a]).GetNormalized();
 }
 
-void FillRecords(BorderSides& sides, Neighbor& neighbours, const PolygonObject& op)
+// The records of the sides that open(p, k) names, in record order.
+template <typename Open> void FillRecords(BorderSides& sides, const PolygonObject& op, Open&& open)
 {
     const CPolygon* polygons = op.GetPolygonR();
     Int32 n = 0;
     for (Int32 p = 0; p < op.GetPolygonCount(); ++p)
-    {
-        const PolyInfo& info = *neighbours.GetPolyInfo(p);
         for (Int32 k = 0; k < 4; ++k)
-            if (IsOpen(info, k))
+            if (open(p, k))
                 sides.records[n++] = SideRecord(polygons[p], p, k);
+}
+
+// The records and links of n open sides, which open(p, k) names.
+template <typename Open>
+Bool MakeRecords(BorderSides& sides, const PolygonObject& op, Int32 n, Open&& open)
+{
+    if (n == 0)
+        return true;
+    sides.records = NewMemClear<BorderEdge>(n);
+    if (!sides.records)
+        return false;
+    sides.n = n;
+    FillRecords(sides, op, open);
+    if (!InitBorderLinks(sides.links, sides.records, n, op.GetPointCount()))
+    {
+        FreeBorderSides(sides);
+        return false;
     }
+    return true;
 }
 
 } // namespace
@@ -80,24 +99,16 @@ Bool CollectBorderSides(BorderSides& sides, PolygonObject& op)
 Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& adjacency)
 {
     sides = BorderSides();
-    Neighbor* found = adjacency.Of(op);
-    if (!found)
+    if (Neighbor* neighbours = adjacency.Built(op))
+        return MakeRecords(sides, op, CountOpenSides(*neighbours, op.GetPolygonCount()),
+                           [&](Int32 p, Int32 k)
+                           { return IsOpen(*neighbours->GetPolyInfo(p), k); });
+    // The open sides alone are found with less work than the whole adjacency.
+    OpenSides open;
+    if (!open.Find(op.GetPointCount(), op.GetPolygonR(), op.GetPolygonCount()))
         return false;
-    Neighbor& neighbours = *found;
-    const Int32 n = CountOpenSides(neighbours, op.GetPolygonCount());
-    if (n == 0)
-        return true;
-    sides.records = NewMemClear<BorderEdge>(n);
-    if (!sides.records)
-        return false;
-    sides.n = n;
-    FillRecords(sides, neighbours, op);
-    if (!InitBorderLinks(sides.links, sides.records, n, op.GetPointCount()))
-    {
-        FreeBorderSides(sides);
-        return false;
-    }
-    return true;
+    return MakeRecords(sides, op, open.Count(),
+                       [&](Int32 p, Int32 k) { return open.IsOpen(p, k); });
 }
 
 Bool CollectBorderPoints(BorderSides& sides, const PolygonObject& op, Int32 pointCount)

@@ -24,10 +24,10 @@ struct BorderSides
 // mark) as a record: side, start and end point, the polygon's points after end and before
 // start, polygon, valid true, state 0; and the links between them. The records are counted
 // before they are allocated; with no open side nothing is allocated. False, with sides empty,
-// when the adjacency or an allocation fails. Takes op's adjacency from adjacency, which the
-// caller may have built for an earlier step on the same mesh.
+// when the adjacency or an allocation fails. Reads the open sides from adjacency when an
+// earlier step on the same mesh built it there, else finds them alone (open_sides.h).
 Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& adjacency);
-// The same with an adjacency of its own.
+// The same, finding the open sides alone.
 Bool CollectBorderSides(BorderSides& sides, PolygonObject& op);
 
 // Adds to sides, collected from op, the normal sums and the positions of op's first pointCount

@@ -25,10 +25,10 @@
 // mode 0 with offset 0: op unchanged after the numbering). False, with every buffer freed,
 // when the adjacency, an allocation or the resize fails or the cap outgrows its room (counts
 // beyond Int32 included); op may then be resized and partly filled, and the caller drops it.
-// Takes op's adjacency for the border sides from adjacency when the pre-fill leaves op as it
-// was (no pre-fill), so that an earlier step's build serves; leaves adjacency forgotten.
+// Reads the border sides from adjacency when an earlier step on the same mesh built it there
+// and no pre-fill changes op first; leaves adjacency forgotten.
 Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc, MeshAdjacency& adjacency);
-// The same with an adjacency of its own.
+// The same, finding the border sides alone.
 Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
 
 // FillHoles in its three stages, for callers that look at one alone (the benchmarks time the
@@ -36,8 +36,8 @@ Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc);
 class HoleFill
 {
   public:
-    // With adjacency (not null), op's adjacency comes from there (forgotten after a
-    // pre-fill); else Prepare builds one of its own.
+    // With adjacency (not null), the border sides come from there when it is built (it is
+    // forgotten after a pre-fill).
     HoleFill(BaseDocument* doc, PolygonObject* op, BaseContainer& bc,
              MeshAdjacency* adjacency = nullptr);
     ~HoleFill();

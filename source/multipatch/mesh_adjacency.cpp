@@ -2,14 +2,20 @@
 
 #include <cassert>
 
+Neighbor* MeshAdjacency::Built(const PolygonObject& op)
+{
+    if (!neighbours_)
+        return nullptr;
+    assert(op_ == &op && polygons_ == op.GetPolygonR() && pointCount_ == op.GetPointCount() &&
+           polygonCount_ == op.GetPolygonCount());
+    (void)op;
+    return &*neighbours_;
+}
+
 Neighbor* MeshAdjacency::Of(const PolygonObject& op)
 {
-    if (neighbours_)
-    {
-        assert(op_ == &op && polygons_ == op.GetPolygonR() && pointCount_ == op.GetPointCount() &&
-               polygonCount_ == op.GetPolygonCount());
-        return &*neighbours_;
-    }
+    if (Neighbor* built = Built(op))
+        return built;
     neighbours_.emplace();
     if (!neighbours_->Init(op.GetPointCount(), op.GetPolygonR(), op.GetPolygonCount(), nullptr))
     {

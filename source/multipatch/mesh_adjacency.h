@@ -20,6 +20,10 @@ class MeshAdjacency
     // host cannot build it; the next call then tries again.
     Neighbor* Of(const PolygonObject& op);
 
+    // The adjacency if it is built (for op, which must be unchanged since), else null; builds
+    // nothing.
+    Neighbor* Built(const PolygonObject& op);
+
     // The mesh changed (or another one follows): the adjacency goes, the next call builds
     // again.
     void Forget();
