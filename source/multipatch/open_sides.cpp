@@ -19,6 +19,14 @@ Bool CornersWithin(const CPolygon& p, Int32 pointCount)
     return true;
 }
 
+// A side listed at its lower point: its other point, its polygon and its place there.
+struct Side
+{
+    Int32 upper;
+    Int32 polygon;
+    Int32 k;
+};
+
 // The two points of side k of p, lower first.
 std::pair<Int32, Int32> SidePoints(const CPolygon& p, Int32 k)
 {
@@ -54,7 +62,7 @@ Bool OpenSides::Find(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
         }
     for (Int32 q = 0; q < pointCount; ++q)
         first[q + 1] += first[q];
-    HostBlock<Int32> sides = AllocHostBlock<Int32>(first[pointCount] > 0 ? first[pointCount] : 1);
+    HostBlock<Side> sides = AllocHostBlock<Side>(first[pointCount] > 0 ? first[pointCount] : 1);
     if (!sides)
         return false;
     // first[q] serves as the fill position of point q, which leaves it at the next point's
@@ -64,27 +72,25 @@ Bool OpenSides::Find(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
         {
             const auto [low, high] = SidePoints(polygons[i], k);
             if (low != high)
-                sides[first[low]++] = 4 * i + k;
+                sides[first[low]++] = Side{high, i, k};
         }
     for (Int32 q = pointCount; q > 0; --q)
         first[q] = first[q - 1];
     first[0] = 0;
 
     // Each edge's sides lie among those of its lower point, lowest first.
-    const auto upper = [&](Int32 side) { return SidePoints(polygons[side / 4], side % 4).second; };
     for (Int32 q = 0; q < pointCount; ++q)
         for (Int32 a = first[q]; a < first[q + 1]; ++a)
         {
-            const Int32 side = sides[a], to = upper(side);
-            Bool lowest = true;
-            for (Int32 b = first[q]; lowest && b < a; ++b)
-                lowest = upper(sides[b]) != to;
-            Bool alone = lowest;
+            const Side& side = sides[a];
+            Bool alone = true;
+            for (Int32 b = first[q]; alone && b < a; ++b)
+                alone = sides[b].upper != side.upper;
             for (Int32 b = a + 1; alone && b < first[q + 1]; ++b)
-                alone = upper(sides[b]) != to || sides[b] / 4 == side / 4;
+                alone = sides[b].upper != side.upper || sides[b].polygon == side.polygon;
             if (alone)
             {
-                open[side / 4] |= static_cast<UChar>(1 << side % 4);
+                open[side.polygon] |= static_cast<UChar>(1 << side.k);
                 ++count_;
             }
         }
