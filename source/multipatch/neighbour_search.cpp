@@ -68,13 +68,14 @@ Bool RangesMatch(Float t0, Float t1, Float start, Float end)
     return t1 > c && t0 < d && std::abs(t1 - c) > kMatchEpsilon && std::abs(d - t0) > kMatchEpsilon;
 }
 
+// The tests are free of side effects; the ones that tell most sides apart come first.
 Bool SidesMatch(const SeamSide& a, const SeamSide& b, Float t0, Float t1)
 {
-    return MatricesEqual(a.childMg, b.childMg) && a.pointCount == b.pointCount &&
-           a.length == b.length && VectorEqual(a.firstPoint, b.firstPoint, kMatchEpsilon) &&
-           VectorEqual(a.secondPoint, b.secondPoint, kMatchEpsilon) &&
+    return a.pointCount == b.pointCount && a.length == b.length &&
+           VectorEqual(a.firstPoint, b.firstPoint, kMatchEpsilon) &&
            VectorEqual(a.lastPoint, b.lastPoint, kMatchEpsilon) &&
-           RangesMatch(t0, t1, b.start, b.end);
+           VectorEqual(a.secondPoint, b.secondPoint, kMatchEpsilon) &&
+           RangesMatch(t0, t1, b.start, b.end) && MatricesEqual(a.childMg, b.childMg);
 }
 
 } // namespace
