@@ -19,12 +19,11 @@ Bool CornersWithin(const CPolygon& p, Int32 pointCount)
     return true;
 }
 
-// A side listed at its lower point: its other point, its polygon and its place there.
+// A side listed at its lower point: its other point and 4 x polygon + k.
 struct Side
 {
     Int32 upper;
-    Int32 polygon;
-    Int32 k;
+    Int32 side;
 };
 
 // The two points of side k of p, lower first.
@@ -62,7 +61,8 @@ Bool OpenSides::Find(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
         }
     for (Int32 q = 0; q < pointCount; ++q)
         first[q + 1] += first[q];
-    HostBlock<Side> sides = AllocHostBlock<Side>(first[pointCount] > 0 ? first[pointCount] : 1);
+    // Written whole before it is read.
+    HostBlock<Side> sides(NewMem<Side>(first[pointCount] > 0 ? first[pointCount] : 1));
     if (!sides)
         return false;
     // first[q] serves as the fill position of point q, which leaves it at the next point's
@@ -72,7 +72,7 @@ Bool OpenSides::Find(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
         {
             const auto [low, high] = SidePoints(polygons[i], k);
             if (low != high)
-                sides[first[low]++] = Side{high, i, k};
+                sides[first[low]++] = Side{high, 4 * i + k};
         }
     for (Int32 q = pointCount; q > 0; --q)
         first[q] = first[q - 1];
@@ -87,10 +87,10 @@ Bool OpenSides::Find(Int32 pointCount, const CPolygon* polygons, Int32 polygonCo
             for (Int32 b = first[q]; alone && b < a; ++b)
                 alone = sides[b].upper != side.upper;
             for (Int32 b = a + 1; alone && b < first[q + 1]; ++b)
-                alone = sides[b].upper != side.upper || sides[b].polygon == side.polygon;
+                alone = sides[b].upper != side.upper || sides[b].side / 4 == side.side / 4;
             if (alone)
             {
-                open[side.polygon] |= static_cast<UChar>(1 << side.k);
+                open[side.side / 4] |= static_cast<UChar>(1 << side.side % 4);
                 ++count_;
             }
         }
