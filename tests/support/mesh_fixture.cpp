@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 MeshData QuadGrid(Int32 columns, Int32 rows)
 {
     MeshData mesh;
@@ -15,6 +17,40 @@ MeshData QuadGrid(Int32 columns, Int32 rows)
         for (Int32 i = 0; i < columns; ++i)
             mesh.polygons.push_back(
                 CPolygon(i + w * j, i + 1 + w * j, i + 1 + w * (j + 1), i + w * (j + 1)));
+    return mesh;
+}
+
+MeshData ScrambledQuadGrid(Int32 columns, Int32 rows, std::mt19937& random)
+{
+    EXPECT_TRUE(columns >= 3 && rows >= 2);
+    MeshData mesh = QuadGrid(columns, rows);
+    std::vector<CPolygon> polygons;
+    for (size_t i = 0; i < mesh.polygons.size(); ++i)
+    {
+        const CPolygon& q = mesh.polygons[i];
+        if (i % 4 == 1)
+        {
+            polygons.push_back(CPolygon(q.a, q.b, q.c));
+            polygons.push_back(CPolygon(q.a, q.c, q.d));
+            continue;
+        }
+        const Int32 c[] = {q.a, q.b, q.c, q.d};
+        const size_t turn = i % 3;
+        const size_t step = i % 7 == 3 ? 3 : 1; // turned over
+        polygons.push_back(CPolygon(c[turn], c[(turn + step) % 4], c[(turn + 2 * step) % 4],
+                                    c[(turn + 3 * step) % 4]));
+    }
+    polygons[7].b = polygons[7].a;
+    const Int32 extra = static_cast<Int32>(mesh.points.size());
+    const Int32 edge = columns + 2;
+    mesh.points.push_back(Vector(1.5, 1.5, 1));
+    mesh.points.push_back(Vector(-1, -1, 1));
+    mesh.points.push_back(Vector(-2, -1, 1));
+    mesh.points.push_back(Vector(9, 9, 9)); // used by nothing
+    polygons.push_back(CPolygon(edge, edge + 1, extra));
+    polygons.push_back(CPolygon(extra + 1, extra + 2, extra + 1, extra + 2));
+    std::shuffle(polygons.begin(), polygons.end(), random);
+    mesh.polygons = polygons;
     return mesh;
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/mesh/modeling.h"
 
+#include <random>
 #include <vector>
 
 struct MeshData
@@ -16,6 +17,13 @@ struct MeshData
 // A flat grid of columns x rows unit quads in z = 0, facing +z: point i + (columns + 1) * j
 // lies at (i, j), quad i + columns * j has its corner a there and runs counter-clockwise.
 MeshData QuadGrid(Int32 columns, Int32 rows);
+
+// QuadGrid (at least 3 x 2) made hard for the mesh routines: its polygons shuffled by random
+// and their corners turned, every fourth cut into two triangles, some turned over, one
+// squeezed to two points; a flap on the inner edge from point columns + 2 to columns + 3
+// (three polygons on it), a polygon running along one edge of its own twice, and an unused
+// point.
+MeshData ScrambledQuadGrid(Int32 columns, Int32 rows, std::mt19937& random);
 
 // A polygon object of mesh; with uvw, a UVW tag whose record i holds (i, k, 0) at corner k.
 MeshPtr MakeMesh(const MeshData& mesh, Bool uvw = true);

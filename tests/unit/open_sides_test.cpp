@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -33,43 +32,6 @@ void ExpectTheHostsOpenSides(const MeshData& mesh)
     EXPECT_EQ(open.Count(), count);
 }
 
-// A 5 x 4 grid with its polygons shuffled and their corners turned, some cut into triangles,
-// some turned over, with a flap on one inner edge (three polygons on it), a polygon squeezed
-// to two points, one that runs along one edge twice and an unused point.
-MeshData HardGrid(std::mt19937& random)
-{
-    MeshData mesh = QuadGrid(5, 4);
-    std::vector<CPolygon> polygons;
-    for (size_t i = 0; i < mesh.polygons.size(); ++i)
-    {
-        const CPolygon& q = mesh.polygons[i];
-        if (i % 4 == 1)
-        {
-            polygons.push_back(CPolygon(q.a, q.b, q.c));
-            polygons.push_back(CPolygon(q.a, q.c, q.d));
-            continue;
-        }
-        const Int32 corners[] = {q.a, q.b, q.c, q.d};
-        const Int32 turn = static_cast<Int32>(i % 3);
-        if (i % 7 == 3)
-            polygons.push_back(CPolygon(corners[turn], corners[(turn + 3) % 4],
-                                        corners[(turn + 2) % 4], corners[(turn + 1) % 4]));
-        else
-            polygons.push_back(CPolygon(corners[turn], corners[(turn + 1) % 4],
-                                        corners[(turn + 2) % 4], corners[(turn + 3) % 4]));
-    }
-    const Int32 extra = static_cast<Int32>(mesh.points.size());
-    mesh.points.push_back(Vector(2.5, 2.5, 1));
-    mesh.points.push_back(Vector(9, 9, 9)); // used by nothing
-    mesh.points.push_back(Vector(3, 3, 1));
-    polygons.push_back(CPolygon(7, 8, extra));
-    polygons.push_back(CPolygon(3, 3, 4, 4));
-    polygons.push_back(CPolygon(extra, extra + 2, extra, extra + 2));
-    std::shuffle(polygons.begin(), polygons.end(), random);
-    mesh.polygons = polygons;
-    return mesh;
-}
-
 } // namespace
 
 TEST(OpenSides, AreTheOnesTheHostsAdjacencyReports)
@@ -90,7 +52,7 @@ TEST(OpenSides, AreTheOnesTheHostsAdjacencyReports)
     for (Int32 round = 0; round < 20; ++round)
     {
         SCOPED_TRACE(round);
-        ExpectTheHostsOpenSides(HardGrid(random));
+        ExpectTheHostsOpenSides(ScrambledQuadGrid(5, 4, random));
     }
 }
 

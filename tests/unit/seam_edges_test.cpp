@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -176,35 +175,13 @@ std::set<Int32> SeamEdgesTriedOneByOne(PolygonObject& op, const std::vector<Vect
     return edges;
 }
 
-// A 6 x 6 grid with its points a little off the unit steps, its polygons shuffled and their
-// corners turned, some cut into triangles, one squeezed to two points and a flap on one inner
-// edge, so that three polygons share it.
+// A scrambled 6 x 6 grid with its points a little off the unit steps.
 MeshData ShuffledGrid(std::mt19937& random)
 {
-    MeshData mesh = QuadGrid(6, 6);
+    MeshData mesh = ScrambledQuadGrid(6, 6, random);
     std::uniform_real_distribution<Float> jitter(-0.004, 0.004);
     for (Vector& p : mesh.points)
         p += Vector(jitter(random), jitter(random), jitter(random));
-    std::vector<CPolygon> polygons;
-    for (size_t i = 0; i < mesh.polygons.size(); ++i)
-    {
-        const CPolygon& q = mesh.polygons[i];
-        if (i % 5 == 1)
-        {
-            polygons.push_back(CPolygon(q.a, q.b, q.c));
-            polygons.push_back(CPolygon(q.a, q.c, q.d));
-            continue;
-        }
-        const Int32 corners[] = {q.a, q.b, q.c, q.d};
-        const Int32 turn = static_cast<Int32>(i % 4);
-        polygons.push_back(CPolygon(corners[turn], corners[(turn + 1) % 4], corners[(turn + 2) % 4],
-                                    corners[(turn + 3) % 4]));
-    }
-    polygons[7].b = polygons[7].a;
-    mesh.points.push_back(Vector(2.5, 2.5, 1));
-    polygons.push_back(CPolygon(14, 15, static_cast<Int32>(mesh.points.size()) - 1));
-    std::shuffle(polygons.begin(), polygons.end(), random);
-    mesh.polygons = polygons;
     return mesh;
 }
 
@@ -221,7 +198,7 @@ std::vector<Vector> SomeSeams(std::mt19937& random)
         for (Int32 i = 0; i <= 6; ++i)
         {
             const Vector p = line % 2 ? Vector(i, line, 0) : Vector(line, i, 0);
-            points.push_back(i % 3 == 0 ? p + Vector(offset(random), offset(random), 0) : p);
+            points.push_back(i % 3 != 1 ? p + Vector(offset(random), offset(random), 0) : p);
         }
         const Float c = static_cast<Float>(points.size());
         const Float start = cut(random) * 0.1, end = 1.0 - cut(random) * 0.1;
@@ -241,7 +218,7 @@ std::vector<Vector> SomeSeams(std::mt19937& random)
 TEST(SelectSeamEdges, AgreesWithTryingEveryRangePointForEverySide)
 {
     std::mt19937 random(7);
-    for (Int32 round = 0; round < 8; ++round)
+    for (Int32 round = 0; round < 16; ++round)
     {
         const MeshData data = ShuffledGrid(random);
         const std::vector<Vector> list = SomeSeams(random);
