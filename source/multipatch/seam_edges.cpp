@@ -283,10 +283,10 @@ class SeamPointGrid
 
     static UInt64 Hash(const CellKey& key)
     {
-        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
-        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
-        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
-        return h ^ (h >> 31);
+        const UInt64 h = (static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull) ^
+                         (static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full) ^
+                         (static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull);
+        return h ^ (h >> 29);
     }
 
     // The top bits of the hash (the slot comes from its low bits), never 0.
