@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -17,6 +18,12 @@ namespace
 
 constexpr Float kPointTolerance = 0.01; // same point: new points against hits, the weld
 constexpr Float kReentryStep = 0.02;    // past the exit before searching for a re-entry
+// How far cut points keep from the mesh's points, and sample hits from their polygon's sides:
+// beyond the weld distance, so that the clean-up never merges a cut point into a mesh point
+// (which would take it out of the chain the fill follows), and off the sides, so that the way
+// out of a sample's polygon is always a crossing ahead of the sample.
+constexpr Float kClearance = 2.0 * kPointTolerance;
+constexpr Float kOnSide = 1e-6; // a hit this close to a side of its polygon lies on it
 constexpr Int64 kMaxCount = std::numeric_limits<Int32>::max();
 
 enum : Int32
@@ -69,9 +76,67 @@ Int32 FailAsOutOfMemory()
     return CUT_FAILED;
 }
 
+// The distance of p from the nearest side line of polygon (nearSide) and from its nearest
+// corner (nearCorner), in the x and y of the frame coordinates inverse maps into.
+void DistanceFromBorder(const MeshArrays& mesh, const CPolygon& polygon, const Matrix& inverse,
+                        const Vector& p, Float& nearSide, Float& nearCorner)
+{
+    const Vector at = inverse * p;
+    nearSide = nearCorner = std::numeric_limits<Float>::infinity();
+    for (Int32 side = 0; side < 4; ++side)
+    {
+        if (side == 2 && IsTriangle(polygon))
+            continue;
+        const Vector from = inverse * mesh.points[PolygonCorner(polygon, side)];
+        const Vector along = inverse * mesh.points[PolygonCorner(polygon, side + 1)] - from;
+        nearCorner = std::min(nearCorner, std::hypot(at.x - from.x, at.y - from.y));
+        const Float length = std::hypot(along.x, along.y);
+        if (length > 0.0)
+            nearSide = std::min(
+                nearSide, std::abs(along.x * (at.y - from.y) - along.y * (at.x - from.x)) / length);
+    }
+}
+
+// A hit on a side of its polygon (seen along the projection), or within kClearance of a
+// corner, moves towards the polygon's middle until it keeps kClearance from every side, or to
+// the middle of a polygon too small for that, and is cast onto the polygon again there: as
+// if it lay a hair inside the polygon the cast chose. Towards the middle the distance from
+// the sides of a convex polygon grows at least linearly, so one step reaches it. Other hits
+// stay where they are.
+void KeepHitOffTheSides(const MeshArrays& mesh, const Matrix& inverse, const Vector& direction,
+                        CutSample& sample)
+{
+    const CPolygon& polygon = mesh.polygons[sample.polygon];
+    Float near = 0.0;
+    Float nearCorner = 0.0;
+    DistanceFromBorder(mesh, polygon, inverse, sample.hit, near, nearCorner);
+    if (!(near < kOnSide || nearCorner < kClearance))
+        return;
+    const Vector* pt = mesh.points;
+    const Vector middle =
+        IsTriangle(polygon) ? (pt[polygon.a] + pt[polygon.b] + pt[polygon.c]) / 3.0
+                            : (pt[polygon.a] + pt[polygon.b] + pt[polygon.c] + pt[polygon.d]) / 4.0;
+    Float deep = 0.0;
+    Float unused = 0.0;
+    DistanceFromBorder(mesh, polygon, inverse, middle, deep, unused);
+    if (!(deep > near))
+        return;
+    const Float share = std::min(1.0, (kClearance - near) / (deep - near));
+    Vector hit;
+    Int32 hitPolygon = -1;
+    Vector uvw = sample.uvw;
+    if (RayCastPolygons(pt, mesh.polygons, sample.polygon, 1,
+                        sample.hit + (middle - sample.hit) * share, direction, mesh.uvw, hit,
+                        hitPolygon, uvw))
+    {
+        sample.hit = hit;
+        sample.uvw = uvw;
+    }
+}
+
 // Casts every sample onto the mesh along direction (the index's); answers whether one hit it.
-Bool CastSamples(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample* samples, Int32 m,
-                 const Vector& direction, Bool& allHit)
+Bool CastSamples(const MeshArrays& mesh, const CutPolygonIndex& index, const Matrix& inverse,
+                 CutSample* samples, Int32 m, const Vector& direction, Bool& allHit)
 {
     Bool anyHit = false;
     allHit = true;
@@ -84,6 +149,7 @@ Bool CastSamples(const MeshArrays& mesh, const CutPolygonIndex& index, CutSample
         {
             sample.hit = hit;
             sample.polygon = polygon;
+            KeepHitOffTheSides(mesh, inverse, direction, sample);
             sample.side =
                 CarrySideOntoSurface(mesh.points, mesh.polygons[polygon], sample, direction);
             anyHit = true;
@@ -278,12 +344,40 @@ class OutlineWalk
         {
             if (side == skip || (triangle && side == 2))
                 continue;
-            Int32 found = -1;
-            if (IntersectSegmentPolygonSides(mesh_.points, mesh_.polygons, polygon, 1, side, from,
-                                             to, inverse_, mesh_.uvw, point, found, uvw))
+            if (CrossesSide(polygon, side, from, to, point, uvw))
                 return side;
         }
         return -1;
+    }
+
+    // IntersectSegmentPolygonSides on one side of one polygon, with the crossing kept
+    // kClearance from the side's corners (in the middle of a side shorter than twice that).
+    Bool CrossesSide(Int32 polygon, Int32 side, const Vector& from, const Vector& to, Vector& point,
+                     Vector& uvw) const
+    {
+        const CPolygon& p = mesh_.polygons[polygon];
+        const Vector start = inverse_ * from;
+        Vector e = inverse_ * to - start;
+        Float t = 0.0;
+        if (IsEmptySlot(p) || !CrossesPolygonSide(mesh_.points, p, side, start, e, inverse_, t))
+            return false;
+        t = KeepOffTheCorners(p, side, t);
+        Vector found;
+        PointOnPolygonSide(mesh_.points, mesh_.polygons, polygon, side, t, mesh_.uvw, point, found);
+        if (mesh_.uvw)
+            uvw = Vector(found.x, found.y, t);
+        return true;
+    }
+
+    // The parameter t along side of p moved to kClearance from the side's corners.
+    Float KeepOffTheCorners(const CPolygon& p, Int32 side, Float t) const
+    {
+        const Vector& from = mesh_.points[PolygonCorner(p, side)];
+        const Float margin =
+            kClearance / (mesh_.points[PolygonCorner(p, side + 1)] - from).GetLength();
+        if (!(margin < 0.5))
+            return 0.5;
+        return std::clamp(t, margin, 1.0 - margin);
     }
 
     // Step A: the path is in polygon cur_ and reaches sample k_ in it; the entry record is
@@ -333,6 +427,7 @@ class OutlineWalk
                 cur_ = edge / 4;
                 entrySide_ = edge % 4;
                 info_ = neighbor_.GetPolyInfo(cur_);
+                KeepBorderCrossingOffTheCorners(point, uvw);
                 // Back on sample 0's polygon at the end: the path is complete, and this
                 // entry would be a run without samples or exit, which the split cannot
                 // place.
@@ -343,6 +438,20 @@ class OutlineWalk
             from = Hit(k_);
         }
         return WalkEnd::Nothing;
+    }
+
+    // The re-entry point on side entrySide_ of cur_ (and its UVW) moved as CrossesSide moves
+    // its crossings.
+    void KeepBorderCrossingOffTheCorners(Vector& point, Vector& uvw) const
+    {
+        const CPolygon& p = mesh_.polygons[cur_];
+        const Vector& from = mesh_.points[PolygonCorner(p, entrySide_)];
+        const Vector along = mesh_.points[PolygonCorner(p, entrySide_ + 1)] - from;
+        const Float t = Dot(point - from, along) / along.GetSquaredLength();
+        const Float kept = KeepOffTheCorners(p, entrySide_, t);
+        if (kept != t)
+            PointOnPolygonSide(mesh_.points, mesh_.polygons, cur_, entrySide_, kept, mesh_.uvw,
+                               point, uvw);
     }
 
     // Step C: the hits inside cur_, then the exit towards the next sample.
@@ -383,9 +492,7 @@ class OutlineWalk
                 return WalkEnd::Nothing;
             Vector point;
             Vector uvw;
-            Int32 found = -1;
-            if (!IntersectSegmentPolygonSides(mesh_.points, mesh_.polygons, next, 1, entry, from,
-                                              to, inverse_, mesh_.uvw, point, found, uvw))
+            if (!CrossesSide(next, entry, from, to, point, uvw))
                 return WalkEnd::Nothing;
             if (Add(records_.Last().point, uvw, next, entry) == WalkEnd::NoMemory)
                 return WalkEnd::NoMemory;
@@ -642,7 +749,7 @@ Int32 CutMeshAlongProjectedSpline(BaseDocument* document, PolygonObject* mesh, C
     if (!index.IndexCasts(frame.v3))
         return CUT_FAILED;
     Bool allHit = true;
-    if (!CastSamples(arrays, index, samples, m, frame.v3, allHit))
+    if (!CastSamples(arrays, index, inverse, samples, m, frame.v3, allHit))
         return CUT_NOTHING;
     if (!allHit)
         RetryMissedSamples(arrays, index, samples, m, frame.v3);

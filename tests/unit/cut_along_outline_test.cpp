@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -535,4 +536,71 @@ TEST(CutMeshAlongProjectedSpline, EachFailedAllocationFailsTheCutAndLeavesNothin
         ASSERT_LT(n, 10000);
     }
     EXPECT_GT(n, 5);
+}
+
+namespace
+{
+
+// A LINEAR outline as the sampler takes it: each corner and three more points evenly along
+// each side.
+std::vector<Point2> Linear(const std::vector<Point2>& corners)
+{
+    std::vector<Point2> points;
+    for (size_t i = 0; i < corners.size(); ++i)
+    {
+        const Point2& p = corners[i];
+        const Point2& q = corners[(i + 1) % corners.size()];
+        for (Int32 k = 0; k < 4; ++k)
+            points.push_back({p.x + (q.x - p.x) * k / 4.0, p.y + (q.y - p.y) * k / 4.0});
+    }
+    return points;
+}
+
+std::vector<Point2> Reversed(std::vector<Point2> outline)
+{
+    std::reverse(outline.begin(), outline.end());
+    return outline;
+}
+
+} // namespace
+
+TEST(CutMeshAlongProjectedSpline, OutlinesThroughGridPointsAndAlongGridLinesAreCut)
+{
+    // The cut keeps its points off the mesh's points (by more than the weld distance) and
+    // samples off their polygon's sides, so the enclosed area may differ by that much along
+    // the outline.
+    struct Case
+    {
+        const char* what;
+        Int32 n;
+        std::vector<Point2> outline;
+        Float tolerance; // of the selected area against the enclosed one
+    };
+    const Case cases[] = {
+        {"circle on a grid point, samples on grid points", 20, Circle({10, 10}, 5, 64, false), 0.5},
+        {"circle on a grid point, samples on grid lines", 20, Circle({10, 10}, 5.5, 64, false),
+         0.5},
+        {"circle on a grid point, radius 6", 20, Circle({10, 10}, 6, 64, false), 0.5},
+        {"circle passing within the weld distance of grid points", 20,
+         Circle({10.03, 10.02}, 5, 64, false), 0.5},
+        {"square on grid lines, corners on grid points", 20,
+         Linear({{6, 6}, {14, 6}, {14, 14}, {6, 14}}), 0.5},
+        {"one side along a grid line", 20, Linear({{5.3, 5}, {14.6, 5}, {12.2, 13.7}, {6.1, 12.9}}),
+         0.5},
+    };
+    for (const Case& c : cases)
+        for (const Bool reversed : {false, true})
+        {
+            const std::vector<Point2> outline = reversed ? Reversed(c.outline) : c.outline;
+            MeshPtr mesh = Sheet(c.n);
+            std::vector<CutSample> samples = Outline(outline);
+            ASSERT_EQ(Cut(mesh.get(), samples, true), 1)
+                << c.what << (reversed ? ", reversed" : "");
+            ExpectSoundSheet(*mesh);
+            ExpectSheetUvws(*mesh, c.n);
+            EXPECT_NEAR(TotalArea(*mesh), Float(c.n * c.n), 1e-9) << c.what;
+            EXPECT_NEAR(SelectedArea(*mesh), Area(outline), c.tolerance)
+                << c.what << (reversed ? ", reversed" : "");
+            ExpectBorderEdgesFacingTheSelection(*mesh);
+        }
 }
