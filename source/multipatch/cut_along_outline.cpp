@@ -352,6 +352,9 @@ class OutlineWalk
 
     // IntersectSegmentPolygonSides on one side of one polygon, with the crossing kept
     // kClearance from the side's corners (in the middle of a side shorter than twice that).
+    // A corner on the segment's line is taken as lying a hair to the right of the segment, as
+    // if the path ran a hair to the left of it: so a path through a corner passes it on one
+    // side, and one along a side runs beside it.
     Bool CrossesSide(Int32 polygon, Int32 side, const Vector& from, const Vector& to, Vector& point,
                      Vector& uvw) const
     {
@@ -359,7 +362,12 @@ class OutlineWalk
         const Vector start = inverse_ * from;
         Vector e = inverse_ * to - start;
         Float t = 0.0;
-        if (IsEmptySlot(p) || !CrossesPolygonSide(mesh_.points, p, side, start, e, inverse_, t))
+        if (IsEmptySlot(p))
+            return false;
+        const Int32 onPath = CornerOnPath(p, side, start, e, t);
+        if (onPath == 0 && !CrossesPolygonSide(mesh_.points, p, side, start, e, inverse_, t))
+            return false;
+        if (onPath < 0)
             return false;
         t = KeepOffTheCorners(p, side, t);
         Vector found;
@@ -367,6 +375,39 @@ class OutlineWalk
         if (mesh_.uvw)
             uvw = Vector(found.x, found.y, t);
         return true;
+    }
+
+    // Whether a corner of side of p lies on the line of the segment from start along e (both
+    // mapped): 0 when neither does or the segment has no length; 1 when the side, its corners on
+    // the line taken as right of it, crosses the segment beyond start and up to its end, t then
+    // naming that corner (0 or 1); -1 when it does not cross.
+    Int32 CornerOnPath(const CPolygon& p, Int32 side, const Vector& start, const Vector& e,
+                       Float& t) const
+    {
+        const Vector ends[2] = {inverse_ * mesh_.points[PolygonCorner(p, side)],
+                                inverse_ * mesh_.points[PolygonCorner(p, side + 1)]};
+        const Float length = std::hypot(e.x, e.y);
+        if (!(length > 0.0))
+            return 0;
+        Bool left[2];
+        Int32 on = -1;
+        for (Int32 k = 0; k < 2; ++k)
+        {
+            const Float across = e.x * (ends[k].y - start.y) - e.y * (ends[k].x - start.x);
+            if (std::abs(across) <= kOnSide * length)
+                on = k;
+            left[k] = across > kOnSide * length;
+        }
+        if (on < 0)
+            return 0;
+        if (left[0] == left[1])
+            return -1;
+        const Float along =
+            (e.x * (ends[on].x - start.x) + e.y * (ends[on].y - start.y)) / (length * length);
+        if (!(along > 0.0 && along <= 1.0))
+            return -1;
+        t = on;
+        return 1;
     }
 
     // The parameter t along side of p moved to kClearance from the side's corners.

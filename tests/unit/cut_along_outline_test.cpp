@@ -585,6 +585,8 @@ TEST(CutMeshAlongProjectedSpline, OutlinesThroughGridPointsAndAlongGridLinesAreC
          Circle({10.03, 10.02}, 5, 64, false), 0.5},
         {"square on grid lines, corners on grid points", 20,
          Linear({{6, 6}, {14, 6}, {14, 14}, {6, 14}}), 0.5},
+        {"diamond through grid points between its samples", 20,
+         Linear({{10, 5}, {15, 10}, {10, 15}, {5, 10}}), 0.5},
         {"one side along a grid line", 20, Linear({{5.3, 5}, {14.6, 5}, {12.2, 13.7}, {6.1, 12.9}}),
          0.5},
     };
