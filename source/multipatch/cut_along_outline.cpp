@@ -596,9 +596,10 @@ struct Vote
     UChar flag = 0;
 };
 
-// The vote of sample idx (direction sum dsum) on the cleaned mesh.
+// The vote of sample idx (direction sum dsum, the outline heading along ahead there) on the
+// cleaned mesh.
 Vote CastVote(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew, const Vector& hit,
-              const Vector& dsum)
+              const Vector& dsum, const Vector& ahead)
 {
     Int32 j = firstNew;
     for (Int32 i = firstNew; i < mesh.pointCount; ++i)
@@ -630,8 +631,15 @@ Vote CastVote(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew, const 
             e = pt[p.c] - pt[p.d];
         else
             continue;
+        // The polygon runs along the chain from j to j + 1, so it lies on the chain's left in
+        // its own winding, and the chain runs as the outline does: the polygon is inside when
+        // the outline's left there points against the side normals. On a sliver along the
+        // chain, or a small polygon at an outline's corner, e would point almost along the
+        // chain; it serves only where polygon or outline give no left.
+        const Vector left = Cross(CalcFaceNormal(pt, p), ahead);
+        const Float facing = left.GetSquaredLength() > 0.0 ? Dot(left, dsum) : Dot(e, dsum);
         vote.polygon = around[n];
-        vote.flag = Dot(e, dsum) < 0.0 ? CUT_FLAG_INSIDE | CUT_FLAG_VISITED : CUT_FLAG_VISITED;
+        vote.flag = facing < 0.0 ? CUT_FLAG_INSIDE | CUT_FLAG_VISITED : CUT_FLAG_VISITED;
         return vote;
     }
     return vote;
@@ -649,7 +657,8 @@ Int32 VoteForSeed(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew,
         // Past the loop's end (fewer than three samples) the samples come round again.
         const Int32 idx = (v * stride) % m;
         const Vector dsum = samples[idx == 0 ? m - 1 : idx - 1].side + samples[idx].side;
-        votes[v] = CastVote(mesh, neighbor, firstNew, samples[idx].hit, dsum);
+        const Vector ahead = samples[(idx + 1) % m].hit - samples[(idx + m - 1) % m].hit;
+        votes[v] = CastVote(mesh, neighbor, firstNew, samples[idx].hit, dsum, ahead);
         if (votes[v].polygon >= 0)
             flags[votes[v].polygon] = votes[v].flag;
     }

@@ -562,46 +562,87 @@ std::vector<Point2> Reversed(std::vector<Point2> outline)
     return outline;
 }
 
+// The sheet of Sheet (flat, with UVWs) with each quad cut into two triangles along its
+// diagonal from (x, y) to (x + 1, y + 1).
+MeshPtr TriangleSheet(Int32 n)
+{
+    MeshPtr quads = Sheet(n);
+    MeshPtr mesh(PolygonObject::Alloc(quads->GetPointCount(), 2 * n * n));
+    std::copy(quads->GetPointR(), quads->GetPointR() + quads->GetPointCount(), mesh->GetPointW());
+    const auto* from = static_cast<const VariableTag*>(quads->GetTag(Tuvw));
+    VariableTag* to = mesh->MakeVariableTag(Tuvw, 2 * n * n);
+    for (Int32 i = 0; i < n * n; ++i)
+    {
+        const CPolygon& q = quads->GetPolygonR()[i];
+        UVWStruct uv;
+        UVWTag::Get(from->GetDataAddressR(), i, uv);
+        mesh->GetPolygonW()[2 * i] = CPolygon(q.a, q.b, q.c, q.c);
+        mesh->GetPolygonW()[2 * i + 1] = CPolygon(q.a, q.c, q.d, q.d);
+        UVWTag::Set(to->GetDataAddressW(), 2 * i, UVWStruct(uv.a, uv.b, uv.c, uv.c));
+        UVWTag::Set(to->GetDataAddressW(), 2 * i + 1, UVWStruct(uv.a, uv.c, uv.d, uv.d));
+    }
+    return mesh;
+}
+
+// The area of the part of the outline over the sheet [0, n]².
+Float AreaOnTheSheet(const std::vector<Point2>& outline, Int32 n)
+{
+    return Area(
+        Clip(Clip(Clip(Clip(outline, -1.0, 0.0, 0.0), 0.0, -1.0, 0.0), 1.0, 0.0, n), 0.0, 1.0, n));
+}
+
 } // namespace
 
 TEST(CutMeshAlongProjectedSpline, OutlinesThroughGridPointsAndAlongGridLinesAreCut)
 {
     // The cut keeps its points off the mesh's points (by more than the weld distance) and
-    // samples off their polygon's sides, so the enclosed area may differ by that much along
-    // the outline.
+    // samples off their polygon's sides, so the selected area may differ from the enclosed
+    // one by that much along the stretches of the outline on grid points and lines.
     struct Case
     {
         const char* what;
         Int32 n;
+        Bool triangles; // the quads cut along their diagonals
         std::vector<Point2> outline;
         Float tolerance; // of the selected area against the enclosed one
     };
     const Case cases[] = {
-        {"circle on a grid point, samples on grid points", 20, Circle({10, 10}, 5, 64, false), 0.5},
-        {"circle on a grid point, samples on grid lines", 20, Circle({10, 10}, 5.5, 64, false),
-         0.5},
-        {"circle on a grid point, radius 6", 20, Circle({10, 10}, 6, 64, false), 0.5},
-        {"circle passing within the weld distance of grid points", 20,
+        {"circle on a grid point, samples on grid points", 20, false,
+         Circle({10, 10}, 5, 64, false), 0.5},
+        {"circle on a grid point, samples on grid lines", 20, false,
+         Circle({10, 10}, 5.5, 64, false), 0.5},
+        {"circle on a grid point, radius 6", 20, false, Circle({10, 10}, 6, 64, false), 0.5},
+        {"circle passing within the weld distance of grid points", 20, false,
          Circle({10.03, 10.02}, 5, 64, false), 0.5},
-        {"square on grid lines, corners on grid points", 20,
+        {"square on grid lines, corners on grid points", 20, false,
          Linear({{6, 6}, {14, 6}, {14, 14}, {6, 14}}), 0.5},
-        {"diamond through grid points between its samples", 20,
+        {"diamond through grid points between its samples", 20, false,
          Linear({{10, 5}, {15, 10}, {10, 15}, {5, 10}}), 0.5},
-        {"one side along a grid line", 20, Linear({{5.3, 5}, {14.6, 5}, {12.2, 13.7}, {6.1, 12.9}}),
+        {"one side along a grid line", 20, false,
+         Linear({{5.3, 5}, {14.6, 5}, {12.2, 13.7}, {6.1, 12.9}}), 0.5},
+        {"half off the sheet, through points on its border", 20, false,
+         Circle({10, 0}, 5, 64, false), 0.5},
+        {"along the sheet's border", 20, false, Linear({{4, 0}, {12, 0}, {12, 8}, {4, 8}}), 0.5},
+        {"along the sheet's border and off it", 20, false,
+         Linear({{-2, 0}, {12, 0}, {12, 8}, {-2, 8}}), 1.0},
+        {"triangles: circle on a grid point", 20, true, Circle({10, 10}, 5, 64, false), 0.5},
+        {"triangles: diamond along diagonals and through grid points", 20, true,
+         Linear({{10, 4}, {16, 10}, {10, 16}, {4, 10}}), 0.5},
+        {"triangles: along diagonals and grid lines", 20, true, Linear({{5, 5}, {15, 15}, {5, 15}}),
          0.5},
     };
     for (const Case& c : cases)
         for (const Bool reversed : {false, true})
         {
             const std::vector<Point2> outline = reversed ? Reversed(c.outline) : c.outline;
-            MeshPtr mesh = Sheet(c.n);
+            MeshPtr mesh = c.triangles ? TriangleSheet(c.n) : Sheet(c.n);
             std::vector<CutSample> samples = Outline(outline);
             ASSERT_EQ(Cut(mesh.get(), samples, true), 1)
                 << c.what << (reversed ? ", reversed" : "");
             ExpectSoundSheet(*mesh);
             ExpectSheetUvws(*mesh, c.n);
             EXPECT_NEAR(TotalArea(*mesh), Float(c.n * c.n), 1e-9) << c.what;
-            EXPECT_NEAR(SelectedArea(*mesh), Area(outline), c.tolerance)
+            EXPECT_NEAR(SelectedArea(*mesh), AreaOnTheSheet(outline, c.n), c.tolerance)
                 << c.what << (reversed ? ", reversed" : "");
             ExpectBorderEdgesFacingTheSelection(*mesh);
         }
