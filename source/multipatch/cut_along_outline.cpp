@@ -243,8 +243,9 @@ class SplitRecords
         return true;
     }
 
-    // False when the array could not grow (the out-of-memory error is raised).
-    Bool Add(const Vector& point, const Vector& uvw, Int32 polygon, Int32 kind)
+    // False when the array could not grow (the out-of-memory error is raised). point and uvw
+    // are copies: a caller may pass a record's own, which growing frees.
+    Bool Add(Vector point, Vector uvw, Int32 polygon, Int32 kind)
     {
         if (count_ == capacity_)
         {
