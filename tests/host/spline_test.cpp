@@ -94,6 +94,21 @@ TEST(SplineEvaluation, OpenBSplineRunsFromFirstToLastPointButApproximatesInterio
                      (kZigzag[0] + kZigzag[1] * 4.0 + kZigzag[2]) / 6.0, kTolerance);
 }
 
+// Exactly, not within a tolerance: borders that share an end point must meet there.
+TEST(SplineEvaluation, EveryTypeEndsExactlyOnItsEndPoint)
+{
+    for (const TypeCase& c : kAllTypes)
+        for (const Bool closed : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (closed ? " closed" : " open"));
+            const SplinePtr spline = MakeSpline(c.type, kZigzag, closed);
+            ASSERT_TRUE(spline);
+            const Vector end = closed ? spline->GetSplinePoint(0.0) : kZigzag.back();
+            EXPECT_EQ(spline->GetSplinePoint(1.0), end);
+            EXPECT_EQ(spline->GetSplinePoint(1.0, 0, kZigzag.data()), end);
+        }
+}
+
 TEST(SplineEvaluation, EvenlySpacedStraightLineIsLinearInT)
 {
     for (const TypeCase& c : kAllTypes)

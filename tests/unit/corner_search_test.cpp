@@ -336,6 +336,30 @@ TEST(FindClosestApproach, AnOpenSplinesRefinedWindowIsClampedToTheUnitRange)
     FreeSpline(b);
 }
 
+TEST(FindClosestApproach, CubicBordersMeetingAtTheirEndsMeetExactlyAtThatPoint)
+{
+    const Vector corner(7.3, 1.9, 0.6);
+    SplineObject* a =
+        MakeSpline({{0, 0, 0}, {2, 1, 3}, {5, -1, 1}, corner}, false, SPLINETYPE::CUBIC);
+    SplineObject* b = MakeSpline({corner, {8, 4, -1}, {9, 7, 2}}, false, SPLINETYPE::CUBIC);
+    SplineLengthData* lengthA = SplineLengthData::Alloc();
+    SplineLengthData* lengthB = SplineLengthData::Alloc();
+    ASSERT_TRUE(lengthA->Init(a, 0, 0));
+    ASSERT_TRUE(lengthB->Init(b, 0, 0));
+    Search search{a, b};
+    search.lengthA = lengthA;
+    search.lengthB = lengthB;
+    const SearchResult r = search.Run();
+    EXPECT_EQ(r.distance, 0.0);
+    EXPECT_EQ(r.tA, 1.0);
+    EXPECT_EQ(r.tB, 0.0);
+    EXPECT_EQ(r.midpoint, corner);
+    SplineLengthData::Free(lengthA);
+    SplineLengthData::Free(lengthB);
+    FreeSpline(a);
+    FreeSpline(b);
+}
+
 TEST(FindClosestApproach, MatchesThePlainScanBitForBit)
 {
     SplineObject* arc = MakeSpline({{0, 0, 0}, {3, 2, 0}, {6, 1, 1}, {9, 3, 0}}, false,

@@ -185,6 +185,15 @@ ControlPolygon PolygonOf(const SegmentPoints& seg, const Vector* points, const T
     return {points + seg.first, tangents ? tangents + seg.first : nullptr, seg.count, seg.closed};
 }
 
+// The point at t = 1 of a segment whose first span is first: an open segment ends at its last
+// point, a closed one where it began. Taken as it is, not evaluated, so that the end of a
+// spline lies exactly on the point it ends at (the last span's cubic rounds near it), and a
+// border ending where the next one begins meets it there.
+Vector SegmentEnd(const ControlPolygon& poly, const SpanCubic& first)
+{
+    return poly.closed ? first.PointAt(0.0) : poly.points[poly.count - 1];
+}
+
 // A segment of n points has n - 1 spans, or n when closed; a single point is one constant
 // span.
 Int32 SpanCount(const SegmentPoints& seg)
@@ -250,7 +259,7 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
     {
         seg = SegmentStartingAt(spline, s, seg.first + seg.count);
         const Int32 count = SpanCount(seg);
-        ev->ranges[s] = {totalSpans, count, static_cast<Float>(count)};
+        ev->ranges[s] = {totalSpans, count, static_cast<Float>(count), Vector()};
         totalSpans += ev->ranges[s].count;
     }
 
@@ -268,6 +277,8 @@ SplineEvaluator* BuildEvaluator(const SplineObject& spline)
         const ControlPolygon poly = PolygonOf(seg, spline.GetPointR(), spline.GetTangentR());
         for (Int32 k = 0; k < ev->ranges[s].count; ++k)
             ev->spans[ev->ranges[s].first + k] = BuildSpan(type, poly, k);
+        if (ev->ranges[s].count > 0)
+            ev->ranges[s].end = SegmentEnd(poly, ev->spans[ev->ranges[s].first]);
     }
     return ev;
 }
@@ -285,6 +296,17 @@ template <typename Visit>
     const SpanPosition at = SpanPosition::Of(t, spanCount);
     const ControlPolygon poly = PolygonOf(seg, points, spline.GetTangentR());
     return visit(BuildSpan(spline.GetInterpolationType(), poly, at.span), at.u, spanCount);
+}
+
+// SegmentEnd without an evaluator; zero for a segment without points.
+[[gnu::noinline]] Vector BuiltSegmentEnd(const SplineObject& spline, const Vector* points,
+                                         Int32 segment)
+{
+    const SegmentPoints seg = ResolveSegment(spline, segment);
+    if (SpanCount(seg) == 0 || !points)
+        return Vector();
+    const ControlPolygon poly = PolygonOf(seg, points, spline.GetTangentR());
+    return SegmentEnd(poly, BuildSpan(spline.GetInterpolationType(), poly, 0));
 }
 
 // Copies the first min(oldCount, newCount) elements into a new zeroed array of newCount;
@@ -429,11 +451,14 @@ void SplineObject::ShareWithOrigin() const
 
 Vector SplineObject::SplinePointAnew(Float t, Int32 segment, const Vector* padr) const
 {
-    const auto point = [](const SpanCubic& span, Float u, Int32) { return span.PointAt(u); };
     if (!padr)
         if (const SplineEvaluator* ev = Evaluator())
-            return ev->VisitSpan(t, segment, point);
-    return VisitBuiltSpan(*this, padr ? padr : GetPointR(), t, segment, point);
+            return ev->Point(t, segment);
+    const Vector* points = padr ? padr : GetPointR();
+    if (t >= 1.0)
+        return BuiltSegmentEnd(*this, points, segment);
+    const auto point = [](const SpanCubic& span, Float u, Int32) { return span.PointAt(u); };
+    return VisitBuiltSpan(*this, points, t, segment, point);
 }
 
 Vector SplineObject::GetSplineTangent(Float t, Int32 segment) const

@@ -126,6 +126,7 @@ struct SplineEvaluator
         Int32 first;
         Int32 count;
         Float spans; // count as a Float
+        Vector end;  // the point at t = 1 (see SegmentEnd in spline.cpp)
     };
 
     Int64 references = 1;
@@ -159,6 +160,8 @@ struct SplineEvaluator
 
     Vector Point(Float t, Int32 segment) const
     {
+        if (t >= 1.0 && SpanCount(segment) != 0)
+            return ranges[segment].end;
         return VisitSpan(t, segment,
                          [](const SpanCubic& span, Float u, Int32) { return span.PointAt(u); });
     }
