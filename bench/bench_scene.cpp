@@ -29,6 +29,8 @@ BorderPoints BulgingBorder(const Vector& from, const Vector& to)
         const Float t = static_cast<Float>(i) / (kBorderPointCount - 1);
         points[i] = from + (to - from) * t + Vector(0, 0, kBulge * std::sin(std::numbers::pi * t));
     }
+    // Exactly the corners: sin(pi) is not 0 in doubles, so the bulge would lift the last point.
+    points[kBorderPointCount - 1] = to;
     return points;
 }
 
