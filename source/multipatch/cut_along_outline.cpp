@@ -797,7 +797,7 @@ Int32 CutMeshAlongProjectedSpline(BaseDocument* document, PolygonObject* mesh, C
     // polygons do (it raises the out-of-memory error itself).
     CutPolygonIndex index;
     index.Init(arrays.points, arrays.polygons, arrays.polygonCount);
-    if (!index.IndexCasts(frame.v3))
+    if (!index.IndexCasts(frame.v3, samples, m))
         return CUT_FAILED;
     Bool allHit = true;
     if (!CastSamples(arrays, index, inverse, samples, m, frame.v3, allHit))

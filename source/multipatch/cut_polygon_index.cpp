@@ -79,6 +79,7 @@ void CutPolygonIndex::Init(const Vector* points, const CPolygon* polygons, Int32
     assert(count >= 0);
     ClearEdges();
     ClearGrid(castGrid_);
+    ClearBand();
     ClearGrid(borderGrid_);
     firstSteepEdge_ = -1;
     points_ = points;
@@ -307,7 +308,127 @@ Int32 CutPolygonIndex::Candidates(const Grid& grid, const Box& box)
     return static_cast<Int32>(n);
 }
 
-Bool CutPolygonIndex::IndexCasts(const Vector& direction)
+void CutPolygonIndex::ClearBand()
+{
+    DeleteMem(bandMarks_);
+    band_ = Grid();
+}
+
+Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
+{
+    ClearBand();
+    if (!outline || count < 1)
+        return true;
+    auto at = [&](Int32 j)
+    {
+        const Vector& p = outline[j % count].position;
+        return std::pair<Float, Float>(Dot(p, across1_), Dot(p, across2_));
+    };
+    Float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    Float farthest = 0.0, length = 0.0;
+    for (Int32 j = 0; j < count; ++j)
+    {
+        const auto [x, y] = at(j);
+        const auto [nx, ny] = at(j + 1);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+        farthest = std::max(farthest, outline[j].position.GetLength());
+        length += std::hypot(nx - x, ny - y);
+    }
+    // A cast from the polyline reaches as far as its rounding; twice that covers the casts'
+    // own origins, which are rounded points along the sides.
+    const Float reach = 2.0 * kRounding * (1.0 + farthest);
+    if (!IsFiniteBox(minX, minY, maxX, maxY) || !std::isfinite(length) || !std::isfinite(reach))
+        return true;
+    minX -= reach;
+    minY -= reach;
+    maxX += reach;
+    maxY += reach;
+    const Float width = maxX - minX, height = maxY - minY;
+    Float cell = length / (4.0 * count);
+    if (!(cell > 0.0))
+        cell = std::max({width, height, 1.0});
+    const Float cellLimit = 64.0 * count + 1024.0;
+    while ((std::floor(width / cell) + 1.0) * (std::floor(height / cell) + 1.0) > cellLimit)
+        cell *= 2.0;
+    band_.minX = minX;
+    band_.minY = minY;
+    band_.cellSize = cell;
+    band_.columns = static_cast<Int32>(std::floor(width / cell)) + 1;
+    band_.rows = static_cast<Int32>(std::floor(height / cell)) + 1;
+    bandMarks_ = NewMemClear<UChar>(static_cast<Int64>(band_.columns) * band_.rows);
+    if (!bandMarks_)
+    {
+        band_ = Grid();
+        return false;
+    }
+    // A cell is marked when the side's line passes within its half diagonal (and the reach) of
+    // the cell's centre; the cells tried are those of the side's box.
+    const Float halfDiagonal = 0.7072 * cell + reach;
+    for (Int32 j = 0; j < count; ++j)
+    {
+        const auto [x, y] = at(j);
+        const auto [nx, ny] = at(j + 1);
+        const Float dx = nx - x, dy = ny - y;
+        const Float side = std::hypot(dx, dy);
+        Int32 c0, r0, c1, r1;
+        CellRange(band_,
+                  Box{std::min(x, nx) - reach, std::min(y, ny) - reach, std::max(x, nx) + reach,
+                      std::max(y, ny) + reach},
+                  c0, r0, c1, r1);
+        for (Int32 r = r0; r <= r1; ++r)
+            for (Int32 c = c0; c <= c1; ++c)
+            {
+                const Float cx = minX + (c + 0.5) * cell - x;
+                const Float cy = minY + (r + 0.5) * cell - y;
+                if (side > 0.0 && std::fabs(dx * cy - dy * cx) > halfDiagonal * side)
+                    continue;
+                bandMarks_[static_cast<Int64>(r) * band_.columns + c] = 1;
+            }
+    }
+    band_.built = true;
+    return true;
+}
+
+Bool CutPolygonIndex::BandMeets(const Box& box) const
+{
+    if (!band_.built)
+        return true;
+    if (box.maxX < band_.minX || box.maxY < band_.minY ||
+        box.minX > band_.minX + band_.columns * band_.cellSize ||
+        box.minY > band_.minY + band_.rows * band_.cellSize)
+        return false;
+    Int32 c0, r0, c1, r1;
+    CellRange(band_, box, c0, r0, c1, r1);
+    if (static_cast<Int64>(c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsPerItem)
+        return true;
+    for (Int32 r = r0; r <= r1; ++r)
+        for (Int32 c = c0; c <= c1; ++c)
+            if (bandMarks_[static_cast<Int64>(r) * band_.columns + c])
+                return true;
+    return false;
+}
+
+Bool CutPolygonIndex::BandCovers(const Box& box) const
+{
+    if (!band_.built)
+        return true;
+    if (!IsFiniteBox(box.minX, box.minY, box.maxX, box.maxY) || box.minX < band_.minX ||
+        box.minY < band_.minY || box.maxX > band_.minX + band_.columns * band_.cellSize ||
+        box.maxY > band_.minY + band_.rows * band_.cellSize)
+        return false;
+    Int32 c0, r0, c1, r1;
+    CellRange(band_, box, c0, r0, c1, r1);
+    for (Int32 r = r0; r <= r1; ++r)
+        for (Int32 c = c0; c <= c1; ++c)
+            if (!bandMarks_[static_cast<Int64>(r) * band_.columns + c])
+                return false;
+    return true;
+}
+
+Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outline, Int32 count)
 {
     ClearGrid(castGrid_);
     direction_ = direction;
@@ -317,9 +438,8 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction)
     across2_ = Cross(unit, across1_);
     Int32* ids = NewMem<Int32>(std::max(count_, 1));
     Box* boxes = NewMem<Box>(std::max(count_, 1));
-    Bool built = ids && boxes;
+    Bool built = ids && boxes && BuildBand(outline, count);
     Int32 n = 0;
-    Float scale = 0.0;
     const Bool usable = IsFinite(direction);
     for (Int32 i = 0; built && i < count_; ++i)
     {
@@ -328,6 +448,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction)
             continue;
         const Int32 corners = p.c == p.d ? 3 : 4;
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
+        Float scale = 0.0;
         for (Int32 k = 0; k < corners; ++k)
         {
             const Vector& v = points_[PolygonCorner(p, k)];
@@ -337,21 +458,24 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction)
             b = Box{std::min(b.minX, x), std::min(b.minY, y), std::max(b.maxX, x),
                     std::max(b.maxY, y)};
         }
+        // Each box carries twice the reach of its own polygon's rounding; a cast adds its
+        // origin's.
+        const Float margin = 2.0 * kRounding * (1.0 + scale);
+        b = Box{b.minX - margin, b.minY - margin, b.maxX + margin, b.maxY + margin};
         const Vector& a = points_[p.a];
         Bool conditioned = usable && IsWellConditioned(direction, a, points_[p.b], points_[p.c]);
         if (conditioned && corners == 4)
             conditioned = IsWellConditioned(direction, a, points_[p.c], points_[p.d]);
-        if (!conditioned)
+        if (!conditioned || !IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
             b.minX = std::numeric_limits<Float>::quiet_NaN();
+        else if (!BandMeets(b))
+            continue;
         boxes[n] = b;
         ids[n++] = i;
     }
-    if (!std::isfinite(scale))
-        scale = 0.0; // non-finite corners put their polygons on the always list anyway
-    castMargin_ = kRounding * (1.0 + scale);
     if (built)
     {
-        built = FillGrid(castGrid_, boxes, ids, n, castMargin_, castMargin_);
+        built = FillGrid(castGrid_, boxes, ids, n, 0.0, 0.0);
         ids = nullptr;
     }
     DeleteMem(ids);
@@ -359,6 +483,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction)
     if (built)
         return true;
     ClearGrid(castGrid_);
+    ClearBand();
     RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
     return false;
 }
@@ -425,8 +550,12 @@ Bool CutPolygonIndex::RayCastPolygons(const Vector& origin, ConstUVWHandle uvwTa
     assert(castGrid_.built);
     const Float x = Dot(origin, across1_);
     const Float y = Dot(origin, across2_);
-    const Float reach = castMargin_ + kRounding * (1.0 + origin.GetLength());
-    const Int32 n = Candidates(castGrid_, Box{x - reach, y - reach, x + reach, y + reach});
+    const Float reach = kRounding * (1.0 + origin.GetLength());
+    const Box box{x - reach, y - reach, x + reach, y + reach};
+    if (!BandCovers(box))
+        return ::RayCastPolygons(points_, polygons_, 0, count_, origin, direction_, uvwTag, hit,
+                                 polygon, uvw);
+    const Int32 n = Candidates(castGrid_, box);
     for (Int32 k = 0; k < n; ++k)
         if (::RayCastPolygons(points_, polygons_, castGrid_.scratch[k], 1, origin, direction_,
                               uvwTag, hit, polygon, uvw))

@@ -5,6 +5,10 @@
 // order), without scanning. Each part is built on request, so a caller pays only for the
 // searches it makes.
 //
+// The casts can be narrowed to an outline: only the polygons whose boxes meet a band of cells
+// along its closed polyline are indexed, and a cast from a point the band does not cover is
+// answered by the scan itself.
+//
 // The grids only pick candidates; every candidate is tested with the scan's own arithmetic.
 // Their margins cover how far the scans' tests reach beyond the exact geometry: rounding, and
 // for segments the crossing routine's substitutes for parallel lines, which accept sides up to
@@ -13,6 +17,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "multipatch/cut_sample.h"
 
 class CutPolygonIndex
 {
@@ -28,9 +33,11 @@ class CutPolygonIndex
 
     // Build one part each (again only after Init). False, with the part left out and the
     // out-of-memory error raised, when memory is short.
-    Bool IndexEdges();                        // for FindPolygonEdge
-    Bool IndexCasts(const Vector& direction); // for RayCastPolygons along direction
-    Bool IndexBorderSides(const Matrix& m);   // for FindCrossedBorderSide mapped by m (and edges)
+    Bool IndexEdges(); // for FindPolygonEdge
+    // For RayCastPolygons along direction; with outline (count samples) only the polygons
+    // that casts from the closed polyline through the samples' positions can reach.
+    Bool IndexCasts(const Vector& direction, const CutSample* outline = nullptr, Int32 count = 0);
+    Bool IndexBorderSides(const Matrix& m); // for FindCrossedBorderSide mapped by m (and edges)
 
     // FindPolygonEdge (polygons, count, from, to). Needs IndexEdges.
     Int32 FindPolygonEdge(Int32 from, Int32 to) const;
@@ -67,6 +74,15 @@ class CutPolygonIndex
     };
 
     void ClearEdges();
+    void ClearBand();
+    // Marks the cells of band_ that the closed polyline through the outline's positions, seen
+    // along direction_, passes through; leaves band_ unbuilt (every polygon indexed) for no
+    // outline or one that is not finite. False when memory is short.
+    Bool BuildBand(const CutSample* outline, Int32 count);
+    // Whether box meets a marked cell of band_ / lies wholly in marked cells (both true
+    // without a band).
+    Bool BandMeets(const Box& box) const;
+    Bool BandCovers(const Box& box) const;
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);
@@ -95,8 +111,9 @@ class CutPolygonIndex
 
     Vector direction_;
     Vector across1_, across2_; // unit vectors perpendicular to direction_
-    Float castMargin_ = 0.0;
     Grid castGrid_;
+    Grid band_;                  // cells along the outline: only the geometry is used
+    UChar* bandMarks_ = nullptr; // per cell of band_, row by row: 1 where the outline passes
 
     Matrix m_;
     Float borderMargin_ = 0.0;

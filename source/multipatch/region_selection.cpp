@@ -173,7 +173,7 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
     const Int32 polygonCount = mesh->GetPolygonCount();
     CutPolygonIndex index;
     index.Init(points, polygons, polygonCount);
-    if (!index.IndexCasts(frame.v3))
+    if (!index.IndexCasts(frame.v3, samples, m))
         return -1;
     const MeshArrays arrays{points, polygons, mesh->GetPointCount(), polygonCount, &index};
     UChar* flags = NewMemClear<UChar>(arrays.polygonCount);

@@ -183,7 +183,52 @@ void CompareOn(const RandomMesh& mesh, const Matrix& frame, std::mt19937& random
     }
 }
 
+// Casts with the index narrowed to a random closed outline: from the outline's samples, from
+// points along its sides as the retries take them, and from anywhere else.
+void CompareCastsAlongOutline(const RandomMesh& mesh, const Vector& direction, std::mt19937& random,
+                              const std::string& what)
+{
+    std::vector<CutSample> outline(3 + random() % 10);
+    for (CutSample& sample : outline)
+        sample.position = RandomPoint(random, mesh, random() % 2 == 0);
+    const Int32 m = static_cast<Int32>(outline.size());
+    CutPolygonIndex index;
+    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    ASSERT_TRUE(index.IndexCasts(direction, outline.data(), m)) << what;
+    for (Int32 k = 0; k < 200; ++k)
+    {
+        const Vector& from = outline[k % m].position;
+        const Vector d = outline[(k + 1) % m].position - from;
+        Vector origin = from + d * ((k / m) % 10 / 10.0);
+        if (k % 4 == 3)
+            origin = RandomPoint(random, mesh, k % 8 == 3);
+        const Vector seed(-3, -3, -3);
+        Vector hitA = seed, hitB = seed, uvwA = seed, uvwB = seed;
+        Int32 polygonA = -9, polygonB = -9;
+        const Bool a = RayCastPolygons(mesh.points.data(), mesh.polygons.data(), 0, mesh.Count(),
+                                       origin, direction, mesh.uvws.data(), hitA, polygonA, uvwA);
+        const Bool b = index.RayCastPolygons(origin, mesh.uvws.data(), hitB, polygonB, uvwB);
+        ASSERT_EQ(a, b) << what << " cast " << k;
+        ASSERT_EQ(polygonA, polygonB) << what << " cast " << k;
+        ExpectSameBits(hitA, hitB, what + " cast hit");
+        ExpectSameBits(uvwA, uvwB, what + " cast uvw");
+    }
+}
+
 } // namespace
+
+TEST(CutPolygonIndex, CastsAlongAnOutlineAnswerAsTheScan)
+{
+    std::mt19937 random(77);
+    for (Int32 round = 0; round < 60; ++round)
+    {
+        RandomMesh mesh = MakeMesh(random, 1 + round % 3, round % 2 == 1, round % 4 >= 2);
+        if (round % 10 == 9)
+            mesh.points[2].y = std::numeric_limits<Float>::infinity();
+        CompareCastsAlongOutline(mesh, RandomFrame(random).v3, random,
+                                 "round " + std::to_string(round));
+    }
+}
 
 TEST(CutPolygonIndex, AnswersAsTheScansOnRandomMeshes)
 {
@@ -248,12 +293,16 @@ TEST(CutPolygonIndex, EmptyMeshesAndFailedAllocations)
     std::mt19937 random(9);
     const RandomMesh mesh = MakeMesh(random, 1, false, false);
     const Int64 atStart = HostLiveBlocks();
-    for (Int32 part = 0; part < 3; ++part)
+    CutSample outline[3] = {};
+    outline[0].position = Vector(0.5, 0.5, 0);
+    outline[1].position = Vector(2.5, 1.5, 0);
+    outline[2].position = Vector(1, 2, 0);
+    for (Int32 part = 0; part < 4; ++part)
         for (Int64 failAt = 1;; ++failAt)
         {
             CutPolygonIndex failing;
             failing.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
-            if (part > 0)
+            if (part == 1 || part == 2)
             {
                 ASSERT_TRUE(failing.IndexCasts(Vector(0, 0, 1)));
             }
@@ -262,14 +311,15 @@ TEST(CutPolygonIndex, EmptyMeshesAndFailedAllocations)
             HostFailAllocationAt(failAt);
             const Bool built = part == 0   ? failing.IndexCasts(Vector(0, 0, 1))
                                : part == 1 ? failing.IndexEdges()
-                                           : failing.IndexBorderSides(Matrix());
+                               : part == 2 ? failing.IndexBorderSides(Matrix())
+                                           : failing.IndexCasts(Vector(0, 0, 1), outline, 3);
             HostFailAllocationAt(0);
             if (built)
                 break;
             // The border sides may keep the edges they built before failing.
             EXPECT_TRUE(part == 2 || HostLiveBlocks() == before) << part << " " << failAt;
             EXPECT_EQ(HostRaisedErrors().size(), 1u) << part << " " << failAt;
-            if (part > 0)
+            if (part == 1 || part == 2)
             {
                 EXPECT_EQ(failing.RayCastPolygons(Vector(1.5, 1.5, 1), nullptr, hit, found, uvw),
                           RayCastPolygons(mesh.points.data(), mesh.polygons.data(), 0, mesh.Count(),
