@@ -17,6 +17,12 @@ constexpr Float kParallelReach = 1.0;           // how far across a segment its 
 constexpr Float kDeterminantTolerance = 0.0001; // the triangle test's own
 constexpr Float kUsableDirection = 0.0001;      // the line routine's own
 constexpr Int32 kMostCellsPerItem = 64;
+// How much the triangle test can amplify rounding at most, per squared length of the triangle's
+// sides and length of the direction: sqrt(2) over its own determinant's tolerance.
+constexpr Float kAmplificationPerArea = 1.5e4;
+constexpr Float kConditionedAmplification = 1e6; // the square root of kIllConditionedSquared
+// Beyond this amplification rounding can carry a hit anywhere.
+constexpr Float kUnboundedAmplification = 1e12;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
 Bool HasSide(const CPolygon& p, Int32 k)
@@ -342,6 +348,7 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     const Float reach = 2.0 * kRounding * (1.0 + farthest);
     if (!IsFiniteBox(minX, minY, maxX, maxY) || !std::isfinite(length) || !std::isfinite(reach))
         return true;
+    bandFarthest_ = farthest;
     minX -= reach;
     minY -= reach;
     maxX += reach;
@@ -358,6 +365,7 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     band_.cellSize = cell;
     band_.columns = static_cast<Int32>(std::floor(width / cell)) + 1;
     band_.rows = static_cast<Int32>(std::floor(height / cell)) + 1;
+    bandInverse_ = 1.0 / cell;
     bandMarks_ = NewMemClear<UChar>(static_cast<Int64>(band_.columns) * band_.rows);
     if (!bandMarks_)
     {
@@ -374,8 +382,7 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
         const Float dx = nx - x, dy = ny - y;
         const Float side = std::hypot(dx, dy);
         Int32 c0, r0, c1, r1;
-        CellRange(band_,
-                  Box{std::min(x, nx) - reach, std::min(y, ny) - reach, std::max(x, nx) + reach,
+        BandRange(Box{std::min(x, nx) - reach, std::min(y, ny) - reach, std::max(x, nx) + reach,
                       std::max(y, ny) + reach},
                   c0, r0, c1, r1);
         for (Int32 r = r0; r <= r1; ++r)
@@ -392,6 +399,19 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     return true;
 }
 
+void CutPolygonIndex::BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const
+{
+    // Monotonic in the box's sides, so that boxes that meet span cells that meet.
+    auto at = [&](Float v, Float origin, Int32 n) {
+        return static_cast<Int32>(
+            std::clamp(std::floor((v - origin) * bandInverse_), 0.0, n - 1.0));
+    };
+    c0 = at(box.minX, band_.minX, band_.columns);
+    c1 = at(box.maxX, band_.minX, band_.columns);
+    r0 = at(box.minY, band_.minY, band_.rows);
+    r1 = at(box.maxY, band_.minY, band_.rows);
+}
+
 Bool CutPolygonIndex::BandMeets(const Box& box) const
 {
     if (!band_.built)
@@ -401,7 +421,7 @@ Bool CutPolygonIndex::BandMeets(const Box& box) const
         box.minY > band_.minY + band_.rows * band_.cellSize)
         return false;
     Int32 c0, r0, c1, r1;
-    CellRange(band_, box, c0, r0, c1, r1);
+    BandRange(box, c0, r0, c1, r1);
     if (static_cast<Int64>(c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsPerItem)
         return true;
     for (Int32 r = r0; r <= r1; ++r)
@@ -420,7 +440,7 @@ Bool CutPolygonIndex::BandCovers(const Box& box) const
         box.maxY > band_.minY + band_.rows * band_.cellSize)
         return false;
     Int32 c0, r0, c1, r1;
-    CellRange(band_, box, c0, r0, c1, r1);
+    BandRange(box, c0, r0, c1, r1);
     for (Int32 r = r0; r <= r1; ++r)
         for (Int32 c = c0; c <= c1; ++c)
             if (!bandMarks_[static_cast<Int64>(r) * band_.columns + c])
@@ -441,6 +461,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     Bool built = ids && boxes && BuildBand(outline, count);
     Int32 n = 0;
     const Bool usable = IsFinite(direction);
+    const Float length = direction.GetLength();
     for (Int32 i = 0; built && i < count_; ++i)
     {
         const CPolygon& p = polygons_[i];
@@ -448,28 +469,49 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
             continue;
         const Int32 corners = p.c == p.d ? 3 : 4;
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
-        Float scale = 0.0;
+        Vector low(kInfinity), high(-kInfinity);
         for (Int32 k = 0; k < corners; ++k)
         {
             const Vector& v = points_[PolygonCorner(p, k)];
-            scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+            low = Vector(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+            high = Vector(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
             const Float x = Dot(v, across1_);
             const Float y = Dot(v, across2_);
             b = Box{std::min(b.minX, x), std::min(b.minY, y), std::max(b.maxX, x),
                     std::max(b.maxY, y)};
         }
+        const Float scale = std::max({-low.x, -low.y, -low.z, high.x, high.y, high.z});
         // Each box carries twice the reach of its own polygon's rounding; a cast adds its
         // origin's.
         const Float margin = 2.0 * kRounding * (1.0 + scale);
         b = Box{b.minX - margin, b.minY - margin, b.maxX + margin, b.maxY + margin};
+        if (!IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
+        {
+            b.minX = std::numeric_limits<Float>::quiet_NaN();
+            boxes[n] = b;
+            ids[n++] = i;
+            continue;
+        }
+        // Away from the band only an ill-conditioned polygon could be hit, and no further
+        // than its rounding reaches, which grows with how much the test can amplify it.
+        if (band_.built)
+        {
+            const Float amplification =
+                kAmplificationPerArea * length * (high - low).GetSquaredLength();
+            if (amplification <= kUnboundedAmplification)
+            {
+                const Float far = 2.0 * kRounding * (2.0 + scale + bandFarthest_) *
+                                  std::max(1.0, amplification / kConditionedAmplification);
+                if (!BandMeets(Box{b.minX - far, b.minY - far, b.maxX + far, b.maxY + far}))
+                    continue;
+            }
+        }
         const Vector& a = points_[p.a];
         Bool conditioned = usable && IsWellConditioned(direction, a, points_[p.b], points_[p.c]);
         if (conditioned && corners == 4)
             conditioned = IsWellConditioned(direction, a, points_[p.c], points_[p.d]);
-        if (!conditioned || !IsFiniteBox(b.minX, b.minY, b.maxX, b.maxY))
+        if (!conditioned)
             b.minX = std::numeric_limits<Float>::quiet_NaN();
-        else if (!BandMeets(b))
-            continue;
         boxes[n] = b;
         ids[n++] = i;
     }

@@ -83,6 +83,8 @@ class CutPolygonIndex
     // without a band).
     Bool BandMeets(const Box& box) const;
     Bool BandCovers(const Box& box) const;
+    // The band's cells that box spans, clamped to the band.
+    void BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const;
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);
@@ -114,6 +116,8 @@ class CutPolygonIndex
     Grid castGrid_;
     Grid band_;                  // cells along the outline: only the geometry is used
     UChar* bandMarks_ = nullptr; // per cell of band_, row by row: 1 where the outline passes
+    Float bandInverse_ = 1.0;    // 1 / the band's cell size
+    Float bandFarthest_ = 0.0;   // the largest distance of an outline point from the origin
 
     Matrix m_;
     Float borderMargin_ = 0.0;

@@ -225,6 +225,8 @@ TEST(CutPolygonIndex, CastsAlongAnOutlineAnswerAsTheScan)
         RandomMesh mesh = MakeMesh(random, 1 + round % 3, round % 2 == 1, round % 4 >= 2);
         if (round % 10 == 9)
             mesh.points[2].y = std::numeric_limits<Float>::infinity();
+        if (round % 10 == 4)
+            mesh.points[5].x = std::numeric_limits<Float>::quiet_NaN();
         CompareCastsAlongOutline(mesh, RandomFrame(random).v3, random,
                                  "round " + std::to_string(round));
     }
