@@ -101,25 +101,102 @@ void CompleteOutline(const MeshArrays& mesh, CutSample* samples, Int32 m, const 
     samples[m] = samples[0];
 }
 
+// The sample whose hit is nearest to a point, as a scan over the samples in order that keeps
+// the first of the smallest distances (square roots of squared lengths) finds it. Squared
+// lengths decide where a root cannot, and runs of samples whose box lies well beyond the
+// nearest hit of the point before are skipped: none of them can come as near.
+class NearestHit
+{
+  public:
+    NearestHit(const CutSample* samples, Int32 m) : samples_(samples), m_(m)
+    {
+        runLength_ = std::max<Int32>(8, (m + kMostRuns - 1) / kMostRuns);
+        runs_ = (m + runLength_ - 1) / runLength_;
+        for (Int32 r = 0; r < runs_; ++r)
+        {
+            Vector low = samples[r * runLength_].hit, high = low;
+            for (Int32 j = r * runLength_; j < std::min(m, (r + 1) * runLength_); ++j)
+            {
+                const Vector& h = samples[j].hit;
+                low = Vector(std::min(low.x, h.x), std::min(low.y, h.y), std::min(low.z, h.z));
+                high = Vector(std::max(high.x, h.x), std::max(high.y, h.y), std::max(high.z, h.z));
+            }
+            low_[r] = low;
+            high_[r] = high;
+        }
+    }
+
+    Int32 Find(const Vector& p)
+    {
+        const Float first = Squared(0, p);
+        Int32 c = 0;
+        // A scan whose first distance is NaN keeps sample 0.
+        if (std::isnan(first))
+            return 0;
+        Float best = first;
+        Float root = std::sqrt(first);
+        // A run beyond this keeps every distance's root above the nearest one's.
+        const Float bound = Squared(previous_, p) * (1.0 + kSlack);
+        for (Int32 r = 0; r < runs_; ++r)
+        {
+            if (BoxDistance(r, p) * (1.0 - kSlack) > bound)
+                continue;
+            for (Int32 j = std::max(1, r * runLength_); j < std::min(m_, (r + 1) * runLength_); ++j)
+            {
+                const Float d = Squared(j, p);
+                if (!(d < best))
+                    continue; // its root is no smaller either
+                const Float dRoot = std::sqrt(d);
+                if (dRoot < root)
+                {
+                    c = j;
+                    best = d;
+                    root = dRoot;
+                }
+            }
+        }
+        previous_ = c;
+        return c;
+    }
+
+  private:
+    static constexpr Int32 kMostRuns = 64;
+    static constexpr Float kSlack = 1e-9; // far above the rounding of either distance
+
+    Float Squared(Int32 j, const Vector& p) const
+    {
+        return (samples_[j].hit - p).GetSquaredLength();
+    }
+
+    // The squared distance from p to run r's box of hits; not finite for a box that is not.
+    Float BoxDistance(Int32 r, const Vector& p) const
+    {
+        auto gap = [](Float v, Float low, Float high)
+        { return v < low ? low - v : (v > high ? v - high : 0.0); };
+        const Vector g(gap(p.x, low_[r].x, high_[r].x), gap(p.y, low_[r].y, high_[r].y),
+                       gap(p.z, low_[r].z, high_[r].z));
+        return g.GetSquaredLength();
+    }
+
+    const CutSample* samples_;
+    Int32 m_;
+    Int32 runLength_ = 8;
+    Int32 runs_ = 0;
+    Int32 previous_ = 0;
+    Vector low_[kMostRuns];
+    Vector high_[kMostRuns];
+};
+
 // Flags the polygons around every mesh point that lies against the side directions of the
 // two samples bounding the outline's nearest hit.
 void MarkInsidePoints(const MeshArrays& mesh, const CutSample* samples, Int32 m, UChar* flags,
                       Neighbor& neighbor)
 {
+    NearestHit nearest(samples, m);
     for (Int32 i = 0; i < mesh.pointCount; ++i)
     {
         const Vector& p = mesh.points[i];
-        Int32 c = 0;
-        Float best = (samples[0].hit - p).GetLength();
-        for (Int32 j = 1; j < m; ++j)
-        {
-            const Float distance = (samples[j].hit - p).GetLength();
-            if (distance < best)
-            {
-                best = distance;
-                c = j;
-            }
-        }
+        const Int32 c = nearest.Find(p);
         const Int32 before = c > 0 ? c - 1 : m - 1;
         const Vector h = samples[c].hit - p;
         if (!(Dot(h, samples[c].side) > 0.0 && Dot(h, samples[before].side) > 0.0))

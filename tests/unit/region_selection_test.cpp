@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -291,4 +292,55 @@ TEST(SelectInsideProjectedSpline, NaNSamplesNeitherCrashNorSelectNaNs)
     EXPECT_FALSE(Selected(*mesh->GetPolygonS()).empty());
     std::vector<CutSample> lost{Sample(nan, 1, Vector(1, 0, 0)), CutSample{}};
     EXPECT_EQ(SelectInside(mesh.get(), lost), 0);
+}
+
+TEST(SelectInsideProjectedSpline, NearestHitsAsThePlainScanOnRandomOutlines)
+{
+    // Samples on half-units over a grid of unit cells, so that many mesh points lie exactly as
+    // far from two hits; the selection must be the one a plain scan over all samples per point
+    // gives (the first of the smallest distances, compared as roots).
+    std::mt19937 random(31);
+    for (Int32 round = 0; round < 40; ++round)
+    {
+        MeshPtr mesh = Grid(12, 10);
+        const Int32 m = 3 + static_cast<Int32>(random() % 40);
+        std::vector<CutSample> samples;
+        for (Int32 i = 0; i < m; ++i)
+        {
+            const Float x = 0.5 * static_cast<Float>(random() % 25);
+            const Float y = 0.5 * static_cast<Float>(random() % 21);
+            const Float a = 0.5 * static_cast<Float>(random() % 13);
+            samples.push_back(Sample(x, y, Vector(std::cos(a), std::sin(a), 0)));
+        }
+        samples.push_back(CutSample{});
+        ASSERT_EQ(SelectInside(mesh.get(), samples), 1) << round;
+        // The samples as the mode left them: hits, side directions, turned to a hit first.
+        std::set<Int32> expected;
+        for (Int32 j = 0; j < m; ++j)
+            if (samples[j].polygon >= 0)
+                expected.insert(samples[j].polygon);
+        const Vector* points = mesh->GetPointR();
+        for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
+        {
+            Int32 c = 0;
+            Float best = (samples[0].hit - points[i]).GetLength();
+            for (Int32 j = 1; j < m; ++j)
+                if ((samples[j].hit - points[i]).GetLength() < best)
+                {
+                    best = (samples[j].hit - points[i]).GetLength();
+                    c = j;
+                }
+            const Vector h = samples[c].hit - points[i];
+            if (!(Dot(h, samples[c].side) > 0.0 &&
+                  Dot(h, samples[c > 0 ? c - 1 : m - 1].side) > 0.0))
+                continue;
+            for (Int32 k = 0; k < mesh->GetPolygonCount(); ++k)
+            {
+                const CPolygon& p = mesh->GetPolygonR()[k];
+                if (p.a == i || p.b == i || p.c == i || p.d == i)
+                    expected.insert(k);
+            }
+        }
+        EXPECT_EQ(Selected(*mesh->GetPolygonS()), expected) << round;
+    }
 }
