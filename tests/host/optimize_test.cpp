@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -345,4 +346,181 @@ TEST(OptimizeTest, NewPointsAppendedAfterTheOldOnesStayConsecutiveInTheirOrder)
               (std::vector<Vector>{
                   {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.2, 0.2, 0}, {0.4, 0.4, 0}, {0.6, 0.6, 0}}));
     EXPECT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 3, 2}, {3, 1, 4, 4}, {4, 5, 2, 2}}));
+}
+
+namespace
+{
+
+// What optimize answers, worked out the plain way: each point against every earlier kept one.
+struct Optimized
+{
+    std::vector<Vector> points;
+    std::vector<CPolygon> polygons;
+    std::vector<UVWStruct> uvws;
+    std::set<Int32> pointSelection, polygonSelection, edgeSelection;
+};
+
+using Corners = std::array<Int32, 4>;
+
+struct Selections
+{
+    std::set<Int32> points, polygons, edges;
+};
+
+Optimized PlainOptimize(const MeshData& mesh, const Selections& selected, const Settings& s)
+{
+    const Int32 pointCount = static_cast<Int32>(mesh.points.size());
+    std::vector<Int32> target(pointCount);
+    std::vector<Int32> kept;
+    for (Int32 i = 0; i < pointCount; ++i)
+    {
+        target[i] = i;
+        for (const Int32 j : kept)
+            if (s.points && (mesh.points[i] - mesh.points[j]).GetLength() <= s.tolerance)
+            {
+                target[i] = j;
+                break;
+            }
+        if (target[i] == i)
+            kept.push_back(i);
+    }
+
+    // Per polygon: its merged corners and the old corner slot each new corner comes from, or
+    // no slots when it goes.
+    std::vector<Corners> merged;
+    std::vector<std::vector<Int32>> from;
+    std::vector<Bool> used(pointCount, false);
+    for (const CPolygon& p : mesh.polygons)
+    {
+        const Corners q{target[p.a], target[p.b], target[p.c], target[p.d]};
+        std::vector<Int32> slots;
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            Bool seen = false;
+            for (const Int32 slot : slots)
+                seen = seen || q[slot] == q[k];
+            if (!seen)
+                slots.push_back(k);
+        }
+        const Bool storedTriangle = slots.size() == 3 && q[2] == q[3];
+        if (!s.polygons || slots.size() == 4 || storedTriangle)
+            slots = {0, 1, 2, 3};
+        else if (slots.size() == 3)
+            slots.push_back(slots[2]);
+        else
+            slots.clear();
+        for (const Int32 slot : slots)
+            used[q[slot]] = true;
+        merged.push_back(q);
+        from.push_back(slots);
+    }
+
+    Optimized out;
+    std::vector<Int32> newIndex(pointCount, -1);
+    for (Int32 i = 0; i < pointCount; ++i)
+        if (target[i] == i && (!s.unused || used[i]))
+        {
+            newIndex[i] = static_cast<Int32>(out.points.size());
+            out.points.push_back(mesh.points[i]);
+        }
+    for (const Int32 i : selected.points)
+        if (i < pointCount && newIndex[target[i]] >= 0)
+            out.pointSelection.insert(newIndex[target[i]]);
+    for (size_t p = 0; p < merged.size(); ++p)
+    {
+        if (from[p].empty())
+            continue;
+        const Int32 n = static_cast<Int32>(out.polygons.size());
+        Corners shaped;
+        for (Int32 k = 0; k < 4; ++k)
+            shaped[k] = merged[p][from[p][k]];
+        out.polygons.push_back(CPolygon(newIndex[shaped[0]], newIndex[shaped[1]],
+                                        newIndex[shaped[2]], newIndex[shaped[3]]));
+        out.uvws.push_back(MadeUvw(static_cast<Float>(p), {Float(from[p][0]), Float(from[p][1]),
+                                                           Float(from[p][2]), Float(from[p][3])}));
+        if (selected.polygons.count(static_cast<Int32>(p)))
+            out.polygonSelection.insert(n);
+        const Bool reshaped = from[p] != std::vector<Int32>{0, 1, 2, 3};
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            if (!selected.edges.count(4 * static_cast<Int32>(p) + k))
+                continue;
+            const Int32 start = merged[p][k], end = merged[p][(k + 1) % 4];
+            for (Int32 j = 0; j < 4; ++j)
+            {
+                const Bool same =
+                    reshaped ? start != end && shaped[j] == start && shaped[(j + 1) % 4] == end
+                             : j == k;
+                if (same)
+                {
+                    out.edgeSelection.insert(4 * n + j);
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnRandomMeshes)
+{
+    // Points on a lattice of eighths: many duplicates and many pairs exactly one or two steps,
+    // i.e. exactly a tolerance, apart. Polygons take corners close in index, so that merged
+    // corners, emptied polygons and unused points all occur.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> lattice(0, 7);
+    std::uniform_int_distribution<int> coin(0, 2);
+    for (const Float tolerance : {0.0, 0.125, 0.25, 0.3})
+        for (Int32 flags = 0; flags < 8; ++flags)
+        {
+            const Settings s{tolerance, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
+            SCOPED_TRACE(testing::Message()
+                         << "tolerance " << tolerance << ", points " << s.points << ", polygons "
+                         << s.polygons << ", unused " << s.unused);
+            MeshData mesh;
+            for (Int32 i = 0; i < 300; ++i)
+                mesh.points.push_back(
+                    Vector(lattice(random), lattice(random), lattice(random) % 2) * 0.125);
+            std::uniform_int_distribution<int> start(0, 300 - 13);
+            std::uniform_int_distribution<int> offset(0, 12);
+            for (Int32 i = 0; i < 200; ++i)
+            {
+                const Int32 base = start(random);
+                CPolygon p(base + offset(random), base + offset(random), base + offset(random),
+                           base + offset(random));
+                if (coin(random) == 0)
+                    p.d = p.c;
+                mesh.polygons.push_back(p);
+            }
+            Selections selected;
+            for (Int32 i = 0; i < 300; ++i)
+                if (coin(random) == 0)
+                    selected.points.insert(i);
+            for (Int32 i = 0; i < 200; ++i)
+                if (coin(random) == 0)
+                    selected.polygons.insert(i);
+            for (Int32 i = 0; i < 800; ++i)
+                if (coin(random) == 0)
+                    selected.edges.insert(i);
+
+            MeshPtr op = MakeMesh(mesh);
+            for (const Int32 i : selected.points)
+                op->GetPointS()->Select(i);
+            for (const Int32 i : selected.polygons)
+                op->GetPolygonS()->Select(i);
+            for (const Int32 i : selected.edges)
+                op->GetEdgeS()->Select(i);
+            ASSERT_TRUE(Optimize(op.get(), s));
+
+            const Optimized expected = PlainOptimize(mesh, selected, s);
+            EXPECT_EQ(Points(*op), expected.points);
+            ASSERT_EQ(Polygons(*op), expected.polygons);
+            for (size_t i = 0; i < expected.uvws.size(); ++i)
+                ExpectSameUvw(Uvw(*op, static_cast<Int32>(i)), expected.uvws[i]);
+            EXPECT_EQ(op->GetPointS()->Elements(), expected.pointSelection);
+            EXPECT_EQ(op->GetPolygonS()->Elements(), expected.polygonSelection);
+            EXPECT_EQ(op->GetEdgeS()->Elements(), expected.edgeSelection);
+        }
 }
