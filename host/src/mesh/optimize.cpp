@@ -80,18 +80,24 @@ class CellGrid
         return CellKey{Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)};
     }
 
-    // The cells from value - tolerance to value + tolerance, as rounding keeps the order of
-    // values (a NaN bound gives home), and no farther than one cell from home, which bounds the
-    // work where huge cell numbers lose their fractions.
+    // The cells that can hold a point within the tolerance of a value in cell home: home, and
+    // a neighbour when the value lies within the tolerance (a quarter cell) of its side, with a
+    // margin far above the rounding of cell numbers. Far out (or NaN), where cell numbers lose
+    // their fractions, both neighbours, which bounds the work.
     CellSpan Span(Float value, Int64 home) const
     {
-        return {std::clamp(Coordinate(value - tolerance_), home - 1, home),
-                std::clamp(Coordinate(value + tolerance_), home, home + 1)};
+        const Float c = value * perCell_ + kShift;
+        if (!(std::fabs(c) < kFractionLimit))
+            return {home - 1, home + 1};
+        const Float within = c - static_cast<Float>(home);
+        return {within < kReach ? home - 1 : home, within > 1.0 - kReach ? home + 1 : home};
     }
 
   private:
-    static constexpr Float kCellWidth = 4.0; // in tolerances
-    static constexpr Float kShift = 0.3;     // in cells
+    static constexpr Float kCellWidth = 4.0;                 // in tolerances
+    static constexpr Float kShift = 0.3;                     // in cells
+    static constexpr Float kReach = 1.0 / kCellWidth + 0.01; // in cells
+    static constexpr Float kFractionLimit = 1099511627776.0; // 2^40 cells: 12 bits of fraction
 
     Int64 Coordinate(Float value) const
     {
