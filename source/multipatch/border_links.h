@@ -7,7 +7,11 @@
 
 // Two lists per point, each in record order: records with that start point
 // (startRecords[startFirst[p]] to startRecords[startFirst[p + 1] - 1]) and records with that
-// end point (likewise). All four arrays live in one block from the host allocator.
+// end point (likewise). Where openings touch at one point, more than one record starts and
+// ends there; ownFanStart[r] is then the record starting at r's end that closes the fan of
+// polygons r's polygon lies in, which borders another opening, and ownFanEnd[r] the record
+// ending at r's start that closes its fan; -1 where there is no such point, no mesh was given
+// or the fan could not be followed. All six arrays live in one block from the host allocator.
 struct BorderLinks
 {
     Int32 pointCount = 0;
@@ -15,22 +19,30 @@ struct BorderLinks
     Int32* startRecords = nullptr;
     Int32* endFirst = nullptr; // pointCount + 1 entries
     Int32* endRecords = nullptr;
+    Int32* ownFanStart = nullptr; // one entry per record
+    Int32* ownFanEnd = nullptr;   // one entry per record
 };
 
 // Fills links for the first n records, whose start and end points lie below pointCount.
-// False, with links empty, when the block cannot be had, when n or pointCount is negative or
-// when a record's start or end point lies outside 0 to pointCount - 1. The lists do not look
-// at valid or state, so they stay right while those change; the records' start and end points
-// must not change while links is in use.
-Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int32 pointCount);
+// With polygons (the polygonCount polygons the records are open sides of), the fans of
+// polygons round points where two or more records start or end are followed across the
+// polygons' other sides there, each crossing taken only to the one other polygon with that
+// edge, running the other way; without, ownFanStart and ownFanEnd are -1 throughout. False,
+// with links empty, when a block cannot be had, when n or pointCount is negative or when a
+// record's start or end point lies outside 0 to pointCount - 1. The lists do not look at valid
+// or state, so they stay right while those change; the records' start and end points must not
+// change while links is in use.
+Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int32 pointCount,
+                     const CPolygon* polygons = nullptr, Int32 polygonCount = 0);
 
 // Frees the block; links is empty afterwards. Empty links may be freed again.
 void FreeBorderLinks(BorderLinks& links);
 
 // The successor of record r: the first valid record, in record order, whose start is r's
-// end; -1 when there is none.
+// end, passing over ownFanStart[r] when two or more records start there (it leads into
+// another opening); -1 when there is none.
 Int32 FindSuccessor(const BorderLinks& links, const BorderEdge* records, Int32 r);
 
 // The predecessor of record r: the first valid record, in record order, whose end is r's
-// start; -1 when there is none.
+// start, passing over ownFanEnd[r] when two or more records end there; -1 when there is none.
 Int32 FindPredecessor(const BorderLinks& links, const BorderEdge* records, Int32 r);

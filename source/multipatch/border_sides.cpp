@@ -80,7 +80,8 @@ Bool MakeRecords(BorderSides& sides, const PolygonObject& op, Int32 n, Open&& op
         return false;
     sides.n = n;
     FillRecords(sides, op, open);
-    if (!InitBorderLinks(sides.links, sides.records, n, op.GetPointCount()))
+    if (!InitBorderLinks(sides.links, sides.records, n, op.GetPointCount(), op.GetPolygonR(),
+                         op.GetPolygonCount()))
     {
         FreeBorderSides(sides);
         return false;

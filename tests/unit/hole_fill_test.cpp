@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -288,6 +290,71 @@ TEST_F(HoleFillTest, CapsAreSoundMeshesInEveryMode)
             copied += Uvw(*mesh, i).a != Vector() ? 1 : 0;
         EXPECT_GT(copied, 0);
     }
+}
+
+// Every polygon in the grid's plane faces up, as the grid does (a lip below may face down).
+void ExpectSurfacePolygonsFaceUp(const PolygonObject& mesh)
+{
+    const Vector* p = mesh.GetPointR();
+    for (Int32 i = 0; i < mesh.GetPolygonCount(); ++i)
+    {
+        const CPolygon& q = mesh.GetPolygonR()[i];
+        if (std::abs(p[q.a].z) > 1e-9 || std::abs(p[q.b].z) > 1e-9 || std::abs(p[q.c].z) > 1e-9 ||
+            std::abs(p[q.d].z) > 1e-9)
+            continue;
+        const Vector normal = q.IsTriangle() ? Cross(p[q.b] - p[q.a], p[q.c] - p[q.a])
+                                             : Cross(p[q.c] - p[q.a], p[q.d] - p[q.b]);
+        EXPECT_GE(normal.z, -1e-9) << "polygon " << i;
+    }
+}
+
+TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
+{
+    struct Layout
+    {
+        const char* name;
+        std::vector<Int32> openings; // cells of a 5 x 5 grid
+    };
+    struct Cap
+    {
+        const char* name;
+        Int32 mode;
+        Float chamfer, depth, rim;
+    };
+    const Layout layouts[] = {
+        {"a diagonal pair", {6, 12}},
+        {"three openings, the middle one touching both", {6, 8, 12}},
+    };
+    const Cap caps[] = {
+        {"wall", 1, 0.0, 0.0, 0.0},
+        {"wall and lip with all parts", 2, 0.2, 0.5, 0.3},
+    };
+    for (const Layout& layout : layouts)
+        for (const Cap& cap : caps)
+            for (Int32 ticked = 0; ticked < static_cast<Int32>(layout.openings.size()); ++ticked)
+            {
+                SCOPED_TRACE(std::string(layout.name) + ", " + cap.name + ", opening " +
+                             std::to_string(ticked) + " ticked");
+                MeshData data = Grid(5, layout.openings);
+                for (Vector& p : data.points)
+                    p = p * 10.0;
+                MeshPtr mesh = MakeMesh(data);
+                // The outer border's four runs come first, then the openings.
+                EnableOnly({0, 1, 2, 3, 4 + ticked});
+                bc.SetInt32(MULTIPATCH_CAP_MODE, cap.mode);
+                bc.SetFloat(MULTIPATCH_CAP_CHAMFER, cap.chamfer);
+                bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
+                bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
+                ASSERT_TRUE(FillHoles(nullptr, mesh.get(), bc));
+                // One hole per opening, each with its own label.
+                const Int32 count = bc.GetInt32(MULTIPATCH_HOLE_COUNT);
+                ASSERT_EQ(count, 4 + static_cast<Int32>(layout.openings.size()));
+                for (Int32 i = 0; i < count; ++i)
+                    for (Int32 j = 0; j < i; ++j)
+                        EXPECT_NE(Label(i), Label(j)) << "holes " << j << " and " << i;
+                EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
+                ExpectSurfacePolygonsFaceUp(*mesh);
+            }
 }
 
 TEST_F(HoleFillTest, ManySmallOpeningsStayWithinTheRoom)
