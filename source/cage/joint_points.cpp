@@ -1,6 +1,7 @@
 #include "cage/joint_points.h"
 
 #include "corvella/host_blocks.h"
+#include "main/geometry_helpers.h"
 
 #include <cassert>
 #include <cstring>
@@ -36,13 +37,7 @@ Bool InsertPoint(BaseDocument* doc, SplineObject* spline, Float natural)
     BaseContainer settings;
     settings.SetInt32(MDATA_SPLINE_INSERT_MODE, 0);
     settings.SetFloat(MDATA_SPLINE_INSERT_PARAMETER, natural);
-    ModelingCommandData cd;
-    cd.doc = doc;
-    cd.op = spline;
-    cd.bc = &settings;
-    cd.mode = MODELINGCOMMANDMODE::ALL;
-    cd.flags = MODELINGCOMMANDFLAGS_NONE;
-    return SendModelingCommand(ID_MODELING_SPLINE_INSERT_POINT, cd);
+    return RunModelingCommand(ID_MODELING_SPLINE_INSERT_POINT, doc, spline, &settings);
 }
 
 // Gives record r a vertex of its own. False as InsertJointPoints.

@@ -86,6 +86,17 @@ Bool RescaleSplineParameter(BaseContainer& bc, Int32 id, Float xMin, Float xMax,
     return true;
 }
 
+Bool RunModelingCommand(Int32 command, BaseDocument* doc, BaseObject* op, BaseContainer* settings,
+                        MODELINGCOMMANDMODE mode)
+{
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = op;
+    cd.bc = settings;
+    cd.mode = mode;
+    return SendModelingCommand(command, cd);
+}
+
 Bool RunBevelCommand(ModelingCommandData& cd)
 {
     Bool result = false;

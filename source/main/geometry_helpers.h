@@ -1,5 +1,5 @@
 // Geometry and command helpers several objects share: a tolerant vector comparison, the
-// rescaling of a curve parameter to new value ranges, and the host's bevel command.
+// rescaling of a curve parameter to new value ranges, and the host's modeling commands.
 #pragma once
 
 #include "host/host.h"
@@ -22,6 +22,11 @@ Bool VectorEqual(const Vector& a, const Vector& b, Float eps);
 // read or the new curve cannot be made; the old curve then stays.
 Bool RescaleSplineParameter(BaseContainer& bc, Int32 id, Float xMin, Float xMax, Float xSteps,
                             Float yMin, Float yMax, Float ySteps, Int32 interpolation);
+
+// Runs the host's modeling command on op in doc with the given settings (or none) and mode.
+// Answers the command's result.
+Bool RunModelingCommand(Int32 command, BaseDocument* doc, BaseObject* op, BaseContainer* settings,
+                        MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::ALL);
 
 // Runs the host's bevel command on cd, whose caller filled the document, the object, the mode
 // and the settings container (the offset in BEVEL_OFFSET_INPUT). Adds the bevel tool's fixed

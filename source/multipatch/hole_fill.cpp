@@ -1,5 +1,6 @@
 #include "multipatch/hole_fill.h"
 
+#include "main/geometry_helpers.h"
 #include "multipatch/cap_extrusion.h"
 #include "multipatch/find_border_loop.h"
 #include "multipatch/hole_numbering.h"
@@ -21,13 +22,7 @@ void Prefill(BaseDocument* doc, PolygonObject* op, Float sides)
 {
     BaseContainer settings;
     settings.SetFloat(MDATA_PREFILL_SIDES, sides);
-    ModelingCommandData cd;
-    cd.doc = doc;
-    cd.op = op;
-    cd.bc = &settings;
-    cd.mode = MODELINGCOMMANDMODE::ALL;
-    cd.flags = MODELINGCOMMANDFLAGS_NONE;
-    SendModelingCommand(MCOMMAND_PREFILL, cd);
+    RunModelingCommand(MCOMMAND_PREFILL, doc, op, &settings);
 }
 
 // The three stages in turn, as far as they go.

@@ -150,17 +150,6 @@ Vector MirrorNormal(Int32 plane)
     }
 }
 
-Bool RunCommand(Int32 command, BaseDocument* doc, PolygonObject* op, BaseContainer* settings,
-                MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::ALL)
-{
-    ModelingCommandData cd;
-    cd.doc = doc;
-    cd.op = op;
-    cd.bc = settings;
-    cd.mode = mode;
-    return SendModelingCommand(command, cd);
-}
-
 // One build: the work data, freed on every path, and the result until it is answered.
 class MeshBuild
 {
@@ -400,7 +389,7 @@ class MeshBuild
         const Int32 plane = bc_.GetInt32(MULTIPATCH_MIRROR_PLANE);
         settings.SetInt32(kMirrorPlane, plane);
         settings.SetVector(kMirrorNormal, MirrorNormal(plane));
-        RunCommand(kMirrorCommand, doc_, result_, &settings);
+        RunModelingCommand(kMirrorCommand, doc_, result_, &settings);
     }
 
     // The MultiPatch's smoothing tag, if it has one, carries over to the result.
@@ -458,13 +447,13 @@ class MeshBuild
     void FinishPolygons()
     {
         if (bc_.GetBool(MULTIPATCH_TRIANGULATE))
-            RunCommand(kTriangulateCommand, doc_, result_, nullptr);
+            RunModelingCommand(kTriangulateCommand, doc_, result_, nullptr);
         if (bc_.GetBool(MULTIPATCH_UNTRIANGULATE))
         {
             BaseContainer settings;
             for (const BoolSetting& setting : kUntriangulateSwitches)
                 settings.SetBool(setting.key, setting.value);
-            RunCommand(kUntriangulateCommand, doc_, result_, &settings);
+            RunModelingCommand(kUntriangulateCommand, doc_, result_, &settings);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "multipatch/mesh_cleanup.h"
 
+#include "main/geometry_helpers.h"
 #include "multipatch/polygon_corner.h"
 
 #include <cassert>
@@ -76,13 +77,7 @@ Bool OptimizeMesh(BaseDocument* doc, PolygonObject* op, Float tolerance, Bool po
     settings.SetBool(MDATA_OPTIMIZE_UNUSEDPOINTS, true);
     settings.SetBool(MDATA_OPTIMIZE_POLYGONS, polygons);
     settings.SetFloat(MDATA_OPTIMIZE_TOLERANCE, tolerance);
-    ModelingCommandData cd;
-    cd.doc = doc;
-    cd.op = op;
-    cd.bc = &settings;
-    cd.mode = MODELINGCOMMANDMODE::ALL;
-    cd.flags = MODELINGCOMMANDFLAGS_NONE;
-    return SendModelingCommand(MCOMMAND_OPTIMIZE, cd);
+    return RunModelingCommand(MCOMMAND_OPTIMIZE, doc, op, &settings);
 }
 
 Bool CopyUVWsToNewPolygons(PolygonObject* op, Int32 firstNew, Bool preferOld)
