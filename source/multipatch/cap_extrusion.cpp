@@ -1,6 +1,7 @@
 #include "multipatch/cap_extrusion.h"
 
 #include "multipatch/cap_profile.h"
+#include "multipatch/extrude_settings.h"
 #include "multipatch/mesh_cleanup.h"
 
 #include <cassert>
@@ -9,36 +10,8 @@
 namespace
 {
 
-// The extrude tool's settings besides the offset, as the cap passes them.
-enum : Int32
-{
-    EXTRUDE_KEY_2032 = 2032,
-    EXTRUDE_KEY_2034 = 2034,
-    EXTRUDE_KEY_2035 = 2035,
-    EXTRUDE_KEY_2139 = 2139,
-    EXTRUDE_KEY_2161 = 2161,
-    EXTRUDE_KEY_2168 = 2168,
-    EXTRUDE_KEY_2169 = 2169,
-    EXTRUDE_KEY_2170 = 2170,
-    EXTRUDE_KEY_2171 = 2171,
-};
-
-constexpr Float kExtrudeAngle = 1.5704821675295375;
 constexpr Float kShallowDepth = 0.0001;  // mode 0 extrudes only a deeper cap
 constexpr Float kMergeTolerance = 0.001; // joins the copies to the originals again
-
-void WriteExtrudeSettings(BaseContainer& settings)
-{
-    settings.SetBool(EXTRUDE_KEY_2032, true);
-    settings.SetFloat(EXTRUDE_KEY_2035, 0.0);
-    settings.SetFloat(EXTRUDE_KEY_2169, 0.0);
-    settings.SetFloat(EXTRUDE_KEY_2170, 0.0);
-    settings.SetFloat(EXTRUDE_KEY_2034, kExtrudeAngle);
-    settings.SetBool(EXTRUDE_KEY_2139, false);
-    settings.SetBool(EXTRUDE_KEY_2168, false);
-    settings.SetBool(EXTRUDE_KEY_2171, false);
-    settings.SetInt32(EXTRUDE_KEY_2161, 0);
-}
 
 // The offsets of the extrusions of a cap mode, in order; answers their count.
 Int32 ExtrusionOffsets(Float* offsets, Int32 mode, Float s, Float d)
@@ -131,7 +104,7 @@ class CapExtrusion
     Bool ExtrudeCopies()
     {
         command_.mode = MODELINGCOMMANDMODE::POLYGONSELECTION;
-        WriteExtrudeSettings(settings_);
+        WriteExtrudeSettings(settings_, false);
         Float offsets[3];
         const Int32 count = ExtrusionOffsets(offsets, cap_.mode, cap_.size, cap_.depth);
         for (Int32 k = 0; k < count; ++k)

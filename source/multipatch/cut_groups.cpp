@@ -3,6 +3,7 @@
 #include "corvella/spline_access.h"
 #include "main/geometry_helpers.h"
 #include "multipatch/cut_along_outline.h"
+#include "multipatch/extrude_settings.h"
 #include "multipatch/mesh_cleanup.h"
 #include "multipatch/multipatch_ids.h"
 #include "multipatch/region_selection.h"
@@ -19,16 +20,7 @@ enum : Int32
     CUT_MODE_ALONG = 1,
     CUT_MODE_INSIDE = 2,
 
-    // The settings of the region's commands that the host's headers do not name.
-    KEY_EXTRUDE_GROUP = 2032,
-    KEY_EXTRUDE_ANGLE = 2034,
-    KEY_EXTRUDE_VARIANCE = 2035,
-    KEY_EXTRUDE_PRESERVE_GROUPS = 2139,
-    KEY_EXTRUDE_SUBDIVISION = 2161,
-    KEY_EXTRUDE_NGONS = 2168,
-    KEY_EXTRUDE_BEVEL_VARIANCE = 2169,
-    KEY_EXTRUDE_BEVEL_INSET = 2170,
-    KEY_EXTRUDE_KEEP_CAPS = 2171,
+    // The bevel's settings that the host's headers do not name.
     KEY_BEVEL_GROUP = 2040,
     KEY_BEVEL_INSET = 2042,
     KEY_BEVEL_VARIANCE = 2044,
@@ -47,7 +39,6 @@ constexpr Int32 Param(Int32 g, Int32 id)
 constexpr Float kSampleDrop = 0.01;
 // The extrusion the move variant leaves to the host; the rest of the offset is a move.
 constexpr Float kMoveExtrusion = 0.01;
-constexpr Float kExtrudeAngle = 1.5704821675295375;
 constexpr Int32 kSplineHelpFlags = SPLINEHELPFLAGS_GLOBALSPACE | SPLINEHELPFLAGS_CONTINUECURVE;
 // A LINEAR outline's samples per side: its start point and this many more between.
 constexpr Int64 kLinearSamplesPerSide = 4;
@@ -303,15 +294,7 @@ Bool Extrude(ModelingCommandData& cd, PolygonObject* mesh, const Matrix& frame, 
     if (!std::isfinite(offset))
         return false;
     BaseContainer& settings = *cd.bc;
-    settings.SetBool(KEY_EXTRUDE_GROUP, true);
-    settings.SetFloat(KEY_EXTRUDE_VARIANCE, 0.0);
-    settings.SetFloat(KEY_EXTRUDE_BEVEL_VARIANCE, 0.0);
-    settings.SetFloat(KEY_EXTRUDE_BEVEL_INSET, 0.0);
-    settings.SetFloat(KEY_EXTRUDE_ANGLE, kExtrudeAngle);
-    settings.SetBool(KEY_EXTRUDE_PRESERVE_GROUPS, true);
-    settings.SetInt32(KEY_EXTRUDE_SUBDIVISION, 0);
-    settings.SetBool(KEY_EXTRUDE_NGONS, false);
-    settings.SetBool(KEY_EXTRUDE_KEEP_CAPS, false);
+    WriteExtrudeSettings(settings, true);
     Float extrusion = offset;
     if (move)
     {
