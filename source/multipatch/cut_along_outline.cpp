@@ -706,19 +706,8 @@ void SelectRegion(PolygonObject* mesh, UChar* flags, Neighbor& neighbor, Bool ed
         if (selected)
             selection->Select(i);
     }
-    if (!edgeBevel)
-        return;
-    MarkBorderSides(count, flags, neighbor);
-    BaseSelect* edges = mesh->GetEdgeS();
-    edges->DeselectAll();
-    for (Int32 i = 0; i < count; ++i)
-    {
-        if (!(flags[i] & CUT_FLAG_OUTSIDE_BORDER))
-            continue;
-        for (Int32 side = 0; side < 4; ++side)
-            if (flags[i] & CutFlagSideFacesInside(side))
-                edges->Select(4 * i + side);
-    }
+    if (edgeBevel)
+        SelectBorderEdges(mesh, count, flags, neighbor);
 }
 
 // The steps after the split on the cleaned mesh: the vote, the fill and the selections.

@@ -277,6 +277,21 @@ void MarkBorderSides(Int32 count, UChar* flags, Neighbor& neighbor)
     }
 }
 
+void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags, Neighbor& neighbor)
+{
+    MarkBorderSides(count, flags, neighbor);
+    BaseSelect* edges = mesh->GetEdgeS();
+    edges->DeselectAll();
+    for (Int32 i = 0; i < count; ++i)
+    {
+        if (!(flags[i] & CUT_FLAG_OUTSIDE_BORDER))
+            continue;
+        for (Int32 side = 0; side < 4; ++side)
+            if (flags[i] & CutFlagSideFacesInside(side))
+                edges->Select(4 * i + side);
+    }
+}
+
 Bool ProjectOntoPolygonPlane(const Vector* points, const CPolygon& polygon, const Vector& point,
                              const Vector& direction, Vector& projected)
 {

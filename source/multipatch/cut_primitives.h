@@ -104,3 +104,7 @@ void PointOnPolygonSide(const Vector* points, const CPolygon* polygons, Int32 i,
 // (from neighbor, built on the same polygons) carries CUT_FLAG_INSIDE, adds
 // CUT_FLAG_OUTSIDE_BORDER and CutFlagSideFacesInside(side). Inside polygons are not changed.
 void MarkBorderSides(Int32 count, UChar* flags, Neighbor& neighbor);
+
+// MarkBorderSides on the mesh's count polygons, then the mesh's edge selection set to exactly
+// the marked sides that face the inside (edge 4 x polygon + side).
+void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags, Neighbor& neighbor);

@@ -223,21 +223,6 @@ void SelectPolygons(PolygonObject* mesh, Int32 polygonCount, UChar* flags, Bool 
     }
 }
 
-void SelectBorderEdges(PolygonObject* mesh, Int32 polygonCount, UChar* flags, Neighbor& neighbor)
-{
-    MarkBorderSides(polygonCount, flags, neighbor);
-    BaseSelect* edges = mesh->GetEdgeS();
-    edges->DeselectAll();
-    for (Int32 j = 0; j < polygonCount; ++j)
-    {
-        if (!(flags[j] & CUT_FLAG_OUTSIDE_BORDER))
-            continue;
-        for (Int32 k = 0; k < 4; ++k)
-            if (flags[j] & CutFlagSideFacesInside(k))
-                edges->Select(4 * j + k);
-    }
-}
-
 } // namespace
 
 Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample* samples, Int32 m,
