@@ -13,6 +13,7 @@
 // Writes hit, polygon and side of every sample and may rotate them; position and uvw stay.
 // document is not used. Answers 1 when the selections were made (also when empty), 0 with
 // the selections untouched when m < 1 or no sample's projection meets the mesh, -1 when
-// memory is short (the out-of-memory error raised) or the adjacency cannot be built.
+// memory is short (the out-of-memory error raised), when a corner names no point, or when the
+// adjacency the border edges need cannot be built.
 Int32 SelectInsideProjectedSpline(BaseDocument* document, PolygonObject* mesh, CutSample* samples,
                                   Int32 m, const Matrix& frame, Bool edgeBevel, Bool invert);

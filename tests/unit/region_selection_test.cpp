@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -118,6 +119,57 @@ std::set<Int32> SidesFacing(PolygonObject* mesh)
         }
     }
     return edges;
+}
+
+// The polygons a plain scan selects with the samples as the mode left them (hits, side
+// directions, turned to a hit first): those under a hit, and those with a corner whose
+// nearest hit (the first of the smallest distances) and the one before judge it inside.
+std::set<Int32> PlainScanSelection(PolygonObject* mesh, const std::vector<CutSample>& samples,
+                                   Int32 m)
+{
+    std::set<Int32> expected;
+    for (Int32 j = 0; j < m; ++j)
+        if (samples[j].polygon >= 0)
+            expected.insert(samples[j].polygon);
+    const Vector* points = mesh->GetPointR();
+    for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
+    {
+        Int32 c = 0;
+        Float best = (samples[0].hit - points[i]).GetLength();
+        for (Int32 j = 1; j < m; ++j)
+            if ((samples[j].hit - points[i]).GetLength() < best)
+            {
+                best = (samples[j].hit - points[i]).GetLength();
+                c = j;
+            }
+        const Vector h = samples[c].hit - points[i];
+        if (!(Dot(h, samples[c].side) > 0.0 && Dot(h, samples[c > 0 ? c - 1 : m - 1].side) > 0.0))
+            continue;
+        for (Int32 k = 0; k < mesh->GetPolygonCount(); ++k)
+        {
+            const CPolygon& p = mesh->GetPolygonR()[k];
+            if (p.a == i || p.b == i || p.c == i || p.d == i)
+                expected.insert(k);
+        }
+    }
+    return expected;
+}
+
+// Renumbers the mesh's points at random, the polygons keeping their places.
+void ShufflePoints(PolygonObject* mesh, std::mt19937& random)
+{
+    const Int32 count = mesh->GetPointCount();
+    std::vector<Int32> order(count);
+    for (Int32 i = 0; i < count; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    const std::vector<Vector> old(mesh->GetPointR(), mesh->GetPointR() + count);
+    for (Int32 i = 0; i < count; ++i)
+        mesh->GetPointW()[order[i]] = old[i];
+    CPolygon* polygons = mesh->GetPolygonW();
+    for (Int32 j = 0; j < mesh->GetPolygonCount(); ++j)
+        polygons[j] = CPolygon(order[polygons[j].a], order[polygons[j].b], order[polygons[j].c],
+                               order[polygons[j].d]);
 }
 
 } // namespace
@@ -314,33 +366,94 @@ TEST(SelectInsideProjectedSpline, NearestHitsAsThePlainScanOnRandomOutlines)
         }
         samples.push_back(CutSample{});
         ASSERT_EQ(SelectInside(mesh.get(), samples), 1) << round;
-        // The samples as the mode left them: hits, side directions, turned to a hit first.
-        std::set<Int32> expected;
-        for (Int32 j = 0; j < m; ++j)
-            if (samples[j].polygon >= 0)
-                expected.insert(samples[j].polygon);
-        const Vector* points = mesh->GetPointR();
-        for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
+        EXPECT_EQ(Selected(*mesh->GetPolygonS()), PlainScanSelection(mesh.get(), samples, m))
+            << round;
+    }
+}
+
+// Samples of the outlines of the large-mesh test, round (40, 30), and the scratch record.
+enum class Shape
+{
+    circle,     // of the given radius
+    star,       // its points reach out to 24 and in to 9 units, on whole units
+    square,     // of half-width radius, its sides off the grid lines, side normals along the axes
+    gridSquare, // as square, its sides along grid lines
+};
+
+std::vector<CutSample> Outline(Shape shape, Int32 m, Float radius, Bool clockwise)
+{
+    std::vector<CutSample> samples;
+    for (Int32 i = 0; i < m; ++i)
+    {
+        const Float turn = (clockwise ? -1.0 : 1.0) * i / m;
+        const Float a = 2.0 * kPi * turn;
+        Vector out(std::cos(a), std::sin(a), 0);
+        Vector at = Vector(40, 30, 0) + out * radius;
+        if (shape == Shape::star)
+            at = Vector(std::round(40 + (i % 2 ? 9.0 : 24.0) * out.x),
+                        std::round(30 + (i % 2 ? 9.0 : 24.0) * out.y), 0);
+        if (shape == Shape::square || shape == Shape::gridSquare)
         {
-            Int32 c = 0;
-            Float best = (samples[0].hit - points[i]).GetLength();
-            for (Int32 j = 1; j < m; ++j)
-                if ((samples[j].hit - points[i]).GetLength() < best)
-                {
-                    best = (samples[j].hit - points[i]).GetLength();
-                    c = j;
-                }
-            const Vector h = samples[c].hit - points[i];
-            if (!(Dot(h, samples[c].side) > 0.0 &&
-                  Dot(h, samples[c > 0 ? c - 1 : m - 1].side) > 0.0))
-                continue;
-            for (Int32 k = 0; k < mesh->GetPolygonCount(); ++k)
-            {
-                const CPolygon& p = mesh->GetPolygonR()[k];
-                if (p.a == i || p.b == i || p.c == i || p.d == i)
-                    expected.insert(k);
-            }
+            // Four sides of m / 4 samples each, from the lower right corner on.
+            const Int32 side = 4 * i / m;
+            const Float along = -radius + 2.0 * radius * (4.0 * i / m - side);
+            const Vector normals[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+            out = normals[clockwise ? (4 - side) % 4 : side];
+            const Vector tangent(-out.y, out.x, 0);
+            const Vector centre =
+                shape == Shape::square ? Vector(40.3, 30.3, 0) : Vector(40, 30, 0);
+            at = centre + out * radius + tangent * (clockwise ? -along : along);
         }
-        EXPECT_EQ(Selected(*mesh->GetPolygonS()), expected) << round;
+        samples.push_back(Sample(at.x, at.y, out));
+    }
+    samples.push_back(CutSample{});
+    return samples;
+}
+
+TEST(SelectInsideProjectedSpline, InsidePointsAsThePlainScanOnLargeMeshes)
+{
+    // Meshes of some thousands of points, where the points are judged box by box: outlines
+    // through grid points, with sides along and just off grid lines, either way round, non-convex,
+    // of one sample and of many, on a wavy sheet and with the points shuffled.
+    struct Case
+    {
+        const char* what;
+        Shape shape;
+        Int32 m;
+        Float radius;
+        Bool clockwise;
+        Bool wavy;     // points lifted off the plane
+        Bool shuffled; // points renumbered at random
+    } cases[] = {
+        {"circle", Shape::circle, 64, 20.0, false, false, false},
+        {"clockwise circle", Shape::circle, 64, 20.0, true, false, false},
+        {"hits on grid points", Shape::circle, 4, 16.0, false, false, false},
+        {"many samples", Shape::circle, 700, 25.0, false, false, false},
+        {"one sample", Shape::circle, 1, 10.0, false, false, false},
+        {"star", Shape::star, 40, 0.0, false, false, false},
+        {"clockwise star, shuffled", Shape::star, 40, 0.0, true, false, true},
+        {"square", Shape::square, 40, 16.0, false, false, false},
+        {"clockwise square", Shape::square, 120, 20.0, true, false, false},
+        {"square along grid lines", Shape::gridSquare, 64, 16.0, false, false, false},
+        {"clockwise square along grid lines", Shape::gridSquare, 32, 8.0, true, false, true},
+        {"wavy sheet", Shape::circle, 64, 22.0, false, true, false},
+        {"wavy sheet, shuffled", Shape::star, 48, 0.0, true, true, true},
+    };
+    std::mt19937 random(5);
+    for (const Case& c : cases)
+    {
+        MeshPtr mesh = Grid(80, 60);
+        Vector* points = mesh->GetPointW();
+        if (c.wavy)
+            for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
+                points[i].z = 3.0 * std::sin(points[i].x / 7.0) * std::cos(points[i].y / 5.0);
+        if (c.shuffled)
+            ShufflePoints(mesh.get(), random);
+        std::vector<CutSample> samples = Outline(c.shape, c.m, c.radius, c.clockwise);
+        ASSERT_EQ(SelectInside(mesh.get(), samples, false, false), 1) << c.what;
+        const std::set<Int32> expected = PlainScanSelection(mesh.get(), samples, c.m);
+        EXPECT_EQ(Selected(*mesh->GetPolygonS()), expected) << c.what;
+        EXPECT_FALSE(expected.empty()) << c.what;
+        EXPECT_LT(expected.size(), 80u * 60u) << c.what;
     }
 }
