@@ -8,12 +8,11 @@
 namespace
 {
 
-// One polygon on the fill's stack: its neighbours as they were when it was labelled from, and
-// the next side to descend through.
+// One polygon on the fill's stack: its neighbours (the record stays put while the fill runs)
+// and the next side to descend through.
 struct FillFrame
 {
-    Int32 polygon;
-    Int32 face[4];
+    const PolyInfo* info;
     Int32 next;
 };
 
@@ -79,11 +78,10 @@ Bool Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
     const PolyInfo* info = neighbor.GetPolyInfo(p);
     if (!info)
         return true;
-    FillFrame frame{p, {info->face[0], info->face[1], info->face[2], info->face[3]}, 0};
     const UChar inside = flags[p] & CUT_FLAG_INSIDE;
     for (Int32 side = 0; side < 4; ++side)
     {
-        const Int32 q = frame.face[side];
+        const Int32 q = info->face[side];
         if (q < 0 || (flags[q] & CUT_FLAG_VISITED))
             continue;
         if (!IsChainSide(polygons[p], side, firstNew, wrap))
@@ -91,7 +89,7 @@ Bool Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
         else if (!inside)
             flags[q] = CUT_FLAG_INSIDE;
     }
-    return stack.Push(frame);
+    return stack.Push(FillFrame{info, 0});
 }
 
 } // namespace
@@ -108,7 +106,7 @@ Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32
         Int32 q = -1;
         while (top.next < 4 && q < 0)
         {
-            const Int32 candidate = top.face[top.next++];
+            const Int32 candidate = top.info->face[top.next++];
             if (candidate >= 0 && !(flags[candidate] & CUT_FLAG_VISITED))
                 q = candidate;
         }
