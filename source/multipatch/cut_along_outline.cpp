@@ -271,6 +271,41 @@ class SplitRecords
     Int32 capacity_ = 0;
 };
 
+// The polygons across the sides the walk crosses, as a Neighbor over the whole mesh answers:
+// from the index where it sees them, else from such a Neighbor, built on first need.
+class SideNeighbors
+{
+  public:
+    SideNeighbors(const MeshArrays& mesh, const CutPolygonIndex& index) : mesh_(mesh), index_(index)
+    {
+    }
+
+    // False when the Neighbor cannot be built (the out-of-memory error is raised).
+    Bool Across(Int32 polygon, Int32 side, Int32& across)
+    {
+        across = index_.AcrossSide(polygon, side);
+        if (across != CutPolygonIndex::kNotIndexed)
+            return true;
+        if (!built_)
+        {
+            if (!neighbor_.Init(mesh_.pointCount, mesh_.polygons, mesh_.polygonCount))
+            {
+                RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
+                return false;
+            }
+            built_ = true;
+        }
+        across = neighbor_.GetPolyInfo(polygon)->face[side];
+        return true;
+    }
+
+  private:
+    const MeshArrays& mesh_;
+    const CutPolygonIndex& index_;
+    Neighbor neighbor_;
+    Bool built_ = false;
+};
+
 enum class WalkEnd
 {
     Going,    // not yet at the end
@@ -285,9 +320,9 @@ enum class WalkEnd
 class OutlineWalk
 {
   public:
-    OutlineWalk(const MeshArrays& mesh, CutPolygonIndex& index, Neighbor& neighbor,
+    OutlineWalk(const MeshArrays& mesh, CutPolygonIndex& index, SideNeighbors& neighbors,
                 const CutSample* samples, Int32 m, const Matrix& inverse, SplitRecords& records)
-        : mesh_(mesh), index_(index), neighbor_(neighbor), samples_(samples), m_(m),
+        : mesh_(mesh), index_(index), neighbors_(neighbors), samples_(samples), m_(m),
           inverse_(inverse), records_(records),
           stepLimit_(4 * static_cast<Int64>(mesh.polygonCount))
     {
@@ -426,15 +461,17 @@ class OutlineWalk
     // where the segment from the sample before crosses into it.
     WalkEnd EnterKnownPolygon()
     {
-        info_ = neighbor_.GetPolyInfo(cur_);
         const Vector& from = Hit(k_ == 0 ? m_ - 1 : k_ - 1);
         Vector point;
         Vector uvw;
         const Int32 side = CrossedSide(cur_, -1, from, Hit(k_), point, uvw);
         if (side < 0)
             return WalkEnd::Nothing;
+        Int32 across = -1;
+        if (!neighbors_.Across(cur_, side, across))
+            return WalkEnd::NoMemory;
         if (records_.Count() > 0 && records_.Last().polygon >= 0 &&
-            records_.Last().polygon == info_->face[side])
+            records_.Last().polygon == across)
             point = records_.Last().point;
         entrySide_ = -1;
         return Add(point, uvw, cur_, side);
@@ -468,7 +505,6 @@ class OutlineWalk
                     return WalkEnd::Nothing;
                 cur_ = edge / 4;
                 entrySide_ = edge % 4;
-                info_ = neighbor_.GetPolyInfo(cur_);
                 KeepBorderCrossingOffTheCorners(point, uvw);
                 // Back on sample 0's polygon at the end: the path is complete, and this
                 // entry would be a run without samples or exit, which the split cannot
@@ -511,7 +547,8 @@ class OutlineWalk
         const Int32 side = CrossedSide(cur_, entrySide_, Hit(k_ - 1), Hit(k_), point, uvw);
         if (side < 0)
             return WalkEnd::Nothing;
-        next = info_->face[side];
+        if (!neighbors_.Across(cur_, side, next))
+            return WalkEnd::NoMemory;
         return Add(point, uvw, cur_, side);
     }
 
@@ -525,11 +562,16 @@ class OutlineWalk
         {
             if (!Step())
                 return WalkEnd::Nothing;
-            const PolyInfo* info = neighbor_.GetPolyInfo(next);
             const Int32 previous = records_.Last().polygon;
             Int32 entry = 0;
-            while (entry < 4 && info->face[entry] != previous)
-                ++entry;
+            for (; entry < 4; ++entry)
+            {
+                Int32 across = -1;
+                if (!neighbors_.Across(next, entry, across))
+                    return WalkEnd::NoMemory;
+                if (across == previous)
+                    break;
+            }
             if (entry == 4)
                 return WalkEnd::Nothing;
             Vector point;
@@ -543,14 +585,16 @@ class OutlineWalk
                 return WalkEnd::Nothing;
             if (Add(point, uvw, next, exit) == WalkEnd::NoMemory)
                 return WalkEnd::NoMemory;
-            next = info->face[exit];
+            const Int32 passed = next;
+            if (!neighbors_.Across(passed, exit, next))
+                return WalkEnd::NoMemory;
         }
         return WalkEnd::Going;
     }
 
     const MeshArrays& mesh_;
     CutPolygonIndex& index_;
-    Neighbor& neighbor_;
+    SideNeighbors& neighbors_;
     const CutSample* samples_;
     Int32 m_;
     const Matrix& inverse_;
@@ -560,7 +604,6 @@ class OutlineWalk
     Int32 cur_ = -1;
     Int32 k_ = 0;
     Int32 entrySide_ = -1;
-    const PolyInfo* info_ = nullptr;
     Bool bordersIndexed_ = false;
     Int32 stepSegment_ = -1;
     Int64 steps_ = 0;
@@ -741,12 +784,10 @@ Int32 SelectInsideTheChain(PolygonObject* mesh, Int32 firstNew, const CutSample*
 Int32 WalkTheOutline(const MeshArrays& mesh, CutPolygonIndex& index, const CutSample* samples,
                      Int32 m, const Matrix& inverse, SplitRecords& records)
 {
-    Neighbor neighbor;
-    if (!neighbor.Init(mesh.pointCount, mesh.polygons, mesh.polygonCount))
-        return FailAsOutOfMemory();
+    SideNeighbors neighbors(mesh, index);
     if (!records.Allocate(8 * m))
         return FailAsOutOfMemory();
-    OutlineWalk walk(mesh, index, neighbor, samples, m, inverse, records);
+    OutlineWalk walk(mesh, index, neighbors, samples, m, inverse, records);
     switch (walk.Run())
     {
     case WalkEnd::Closed:

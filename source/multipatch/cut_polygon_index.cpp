@@ -360,11 +360,14 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     const Float cellLimit = 64.0 * count + 1024.0;
     while ((std::floor(width / cell) + 1.0) * (std::floor(height / cell) + 1.0) > cellLimit)
         cell *= 2.0;
+    // A spare cell on each side for the ring round the marked cells.
+    minX -= cell;
+    minY -= cell;
     band_.minX = minX;
     band_.minY = minY;
     band_.cellSize = cell;
-    band_.columns = static_cast<Int32>(std::floor(width / cell)) + 1;
-    band_.rows = static_cast<Int32>(std::floor(height / cell)) + 1;
+    band_.columns = static_cast<Int32>(std::floor(width / cell)) + 3;
+    band_.rows = static_cast<Int32>(std::floor(height / cell)) + 3;
     bandInverse_ = 1.0 / cell;
     bandMarks_ = NewMemClear<UChar>(static_cast<Int64>(band_.columns) * band_.rows);
     if (!bandMarks_)
@@ -395,6 +398,21 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
                 bandMarks_[static_cast<Int64>(r) * band_.columns + c] = 1;
             }
     }
+    // And a ring of cells round those, which the corners of the polygons along the outline
+    // lie in.
+    for (Int32 r = 0; r < band_.rows; ++r)
+        for (Int32 c = 0; c < band_.columns; ++c)
+        {
+            if (bandMarks_[static_cast<Int64>(r) * band_.columns + c] != 1)
+                continue;
+            for (Int32 nr = std::max(r - 1, 0); nr <= std::min(r + 1, band_.rows - 1); ++nr)
+                for (Int32 nc = std::max(c - 1, 0); nc <= std::min(c + 1, band_.columns - 1); ++nc)
+                {
+                    UChar& mark = bandMarks_[static_cast<Int64>(nr) * band_.columns + nc];
+                    if (mark == 0)
+                        mark = 2;
+                }
+        }
     band_.built = true;
     return true;
 }
@@ -451,6 +469,7 @@ Bool CutPolygonIndex::BandCovers(const Box& box) const
 Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outline, Int32 count)
 {
     ClearGrid(castGrid_);
+    sidedEmptySlot_ = false;
     direction_ = direction;
     const Vector unit = direction.GetNormalized();
     const Vector helper = std::fabs(unit.x) < 0.6 ? Vector(1, 0, 0) : Vector(0, 1, 0);
@@ -466,7 +485,10 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     {
         const CPolygon& p = polygons_[i];
         if (IsEmptySlot(p))
+        {
+            sidedEmptySlot_ = sidedEmptySlot_ || p.c != 0 || p.d != 0;
             continue;
+        }
         const Int32 corners = p.c == p.d ? 3 : 4;
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
         Vector low(kInfinity), high(-kInfinity);
@@ -528,6 +550,49 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     ClearBand();
     RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
     return false;
+}
+
+Int32 CutPolygonIndex::AcrossSide(Int32 polygon, Int32 side) const
+{
+    assert(castGrid_.built);
+    assert(polygon >= 0 && polygon < count_ && side >= 0 && side < 4);
+    const CPolygon& p = polygons_[polygon];
+    const Int32 from = PolygonCorner(p, side);
+    const Int32 to = PolygonCorner(p, side + 1);
+    if (from == to)
+        return -1;
+    const Int32 lower = std::min(from, to);
+    const Int32 higher = std::max(from, to);
+    if (sidedEmptySlot_ || lower < 0)
+        return kNotIndexed;
+    // Every polygon around a point the band covers meets the band, so it is indexed, and its
+    // box holds the point.
+    const Float x = Dot(points_[lower], across1_);
+    const Float y = Dot(points_[lower], across2_);
+    const Box at{x, y, x, y};
+    if (!BandCovers(at))
+        return kNotIndexed;
+    const Int32 n = Candidates(castGrid_, at);
+    const Int64 asked = 4 * Int64{polygon} + side;
+    Int64 first = -1;
+    for (Int32 c = 0; c < n; ++c)
+    {
+        const Int32 i = castGrid_.scratch[c];
+        const CPolygon& q = polygons_[i];
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Int32 start = PolygonCorner(q, k);
+            const Int32 end = PolygonCorner(q, k + 1);
+            if (start == end || std::min(start, end) != lower || std::max(start, end) != higher)
+                continue;
+            const Int64 code = 4 * Int64{i} + k;
+            if (first < 0)
+                first = code;
+            else if (i != first / 4)
+                return asked == first ? i : asked == code ? static_cast<Int32>(first / 4) : -1;
+        }
+    }
+    return -1;
 }
 
 Bool CutPolygonIndex::IndexBorderSides(const Matrix& m)

@@ -7,7 +7,10 @@
 //
 // The casts can be narrowed to an outline: only the polygons whose boxes meet a band of cells
 // along its closed polyline are indexed, and a cast from a point the band does not cover is
-// answered by the scan itself.
+// answered by the scan itself. The band reaches a cell beyond the cells the polyline passes
+// through, so that it also covers the corners of the polygons a walk along the outline crosses:
+// the polygons those corners belong to are all indexed, which answers the polygons across
+// their sides as a Neighbor over the whole mesh would.
 //
 // The grids only pick candidates; every candidate is tested with the scan's own arithmetic.
 // Their margins cover how far the scans' tests reach beyond the exact geometry: rounding, and
@@ -39,6 +42,9 @@ class CutPolygonIndex
     Bool IndexCasts(const Vector& direction, const CutSample* outline = nullptr, Int32 count = 0);
     Bool IndexBorderSides(const Matrix& m); // for FindCrossedBorderSide mapped by m (and edges)
 
+    // What AcrossSide answers for a side the index cannot see all around.
+    static constexpr Int32 kNotIndexed = -2;
+
     // FindPolygonEdge (polygons, count, from, to). Needs IndexEdges.
     Int32 FindPolygonEdge(Int32 from, Int32 to) const;
     // RayCastPolygons (points, polygons, 0, count, origin, direction, uvwTag, ...). Needs
@@ -50,6 +56,13 @@ class CutPolygonIndex
     Bool FindCrossedBorderSide(const Vector& segmentStart, const Vector& segmentEnd,
                                ConstUVWHandle uvwTag, Vector& point, Int32& edge,
                                Vector& uvw) const;
+    // The polygon across side (0 to 3) of polygon, as the face entry of a Neighbor initialised
+    // on the count polygons (no selection) reads: of the sides joining the side's two points,
+    // either way round, the lowest (4 x polygon + side) and the lowest after it on another
+    // polygon face each other, others face none (-1), as does a side from a point to itself.
+    // kNotIndexed when the band does not cover the side's lower point, or an empty slot has
+    // sides. Needs IndexCasts.
+    Int32 AcrossSide(Int32 polygon, Int32 side) const;
 
   private:
     // A box in a grid's plane.
@@ -75,6 +88,7 @@ class CutPolygonIndex
 
     void ClearEdges();
     void ClearBand();
+
     // Marks the cells of band_ that the closed polyline through the outline's positions, seen
     // along direction_, passes through; leaves band_ unbuilt (every polygon indexed) for no
     // outline or one that is not finite. False when memory is short.
@@ -118,6 +132,8 @@ class CutPolygonIndex
     UChar* bandMarks_ = nullptr; // per cell of band_, row by row: 1 where the outline passes
     Float bandInverse_ = 1.0;    // 1 / the band's cell size
     Float bandFarthest_ = 0.0;   // the largest distance of an outline point from the origin
+
+    Bool sidedEmptySlot_ = false; // an empty slot with sides, which the casts leave out
 
     Matrix m_;
     Float borderMargin_ = 0.0;

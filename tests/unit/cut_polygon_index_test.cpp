@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -215,7 +216,116 @@ void CompareCastsAlongOutline(const RandomMesh& mesh, const Vector& direction, s
     }
 }
 
+// Adds what a Neighbor links in its own way: fins on sides (a side then used by three or more
+// polygons, some the same way round), polygons with repeated corners, and a shuffled order.
+void AddNonManifoldSides(std::mt19937& random, RandomMesh& mesh)
+{
+    const Int32 count = mesh.Count();
+    for (Int32 k = 0; k < count / 3; ++k)
+    {
+        const CPolygon q = mesh.polygons[random() % count];
+        if (q.a == 0) // would make an empty slot
+            continue;
+        const Int32 tip = static_cast<Int32>(mesh.points.size());
+        mesh.points.push_back(mesh.points[q.a] + Vector(0.2, 0.1, 1.0));
+        switch (random() % 4)
+        {
+        case 0:
+            mesh.polygons.emplace_back(q.a, q.b, tip);
+            break;
+        case 1:
+            mesh.polygons.emplace_back(q.b, q.a, tip);
+            break;
+        case 2:
+            mesh.polygons.emplace_back(q.a, q.a, q.b, q.c); // a side from a point to itself
+            break;
+        default:
+            mesh.polygons.emplace_back(q.a, q.b, q.a, q.b); // the same side twice each way
+            break;
+        }
+        mesh.uvws.emplace_back();
+    }
+    std::vector<Int32> order(mesh.polygons.size());
+    for (Int32 i = 0; i < static_cast<Int32>(order.size()); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    RandomMesh shuffled = mesh;
+    for (Int32 i = 0; i < static_cast<Int32>(order.size()); ++i)
+    {
+        shuffled.polygons[i] = mesh.polygons[order[i]];
+        shuffled.uvws[i] = mesh.uvws[order[i]];
+    }
+    mesh = shuffled;
+}
+
+// Every side the index answers for against a Neighbor on the same polygons; answers how many
+// it answered for.
+Int32 CompareSidesWithNeighbor(const RandomMesh& mesh, const CutPolygonIndex& index,
+                               const std::string& what)
+{
+    Neighbor neighbor;
+    EXPECT_TRUE(
+        neighbor.Init(static_cast<Int32>(mesh.points.size()), mesh.polygons.data(), mesh.Count()))
+        << what;
+    Int32 answered = 0;
+    for (Int32 i = 0; i < mesh.Count(); ++i)
+        for (Int32 k = 0; k < 4; ++k)
+        {
+            const Int32 across = index.AcrossSide(i, k);
+            if (across == CutPolygonIndex::kNotIndexed)
+                continue;
+            ++answered;
+            EXPECT_EQ(across, neighbor.GetPolyInfo(i)->face[k])
+                << what << " polygon " << i << " side " << k;
+        }
+    return answered;
+}
+
 } // namespace
+
+TEST(CutPolygonIndex, SidesNearAnOutlineFaceAsANeighborSays)
+{
+    std::mt19937 random(31);
+    Int32 answered = 0;
+    for (Int32 round = 0; round < 40; ++round)
+    {
+        RandomMesh mesh = MakeMesh(random, 1 + round % 3, round % 2 == 1, round % 4 >= 2);
+        AddNonManifoldSides(random, mesh);
+        // Outlines through mesh points and along sides, or anywhere; and none at all, which
+        // indexes every polygon.
+        std::vector<CutSample> outline(3 + random() % 10);
+        for (CutSample& sample : outline)
+            sample.position = RandomPoint(random, mesh, round % 2 == 0);
+        const std::string what = "round " + std::to_string(round);
+        CutPolygonIndex index;
+        index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+        ASSERT_TRUE(index.IndexCasts(RandomFrame(random).v3, outline.data(),
+                                     static_cast<Int32>(outline.size())))
+            << what;
+        answered += CompareSidesWithNeighbor(mesh, index, what);
+        ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
+        EXPECT_EQ(CompareSidesWithNeighbor(mesh, index, what + " unnarrowed"), 4 * mesh.Count());
+    }
+    EXPECT_GT(answered, 1000);
+}
+
+TEST(CutPolygonIndex, SidesOfEmptySlotsAreLeftToANeighbor)
+{
+    // A slot with a = b = 0 has sides for a Neighbor (0 to 5, 5 to 6, 6 to 0) but none for
+    // the casts.
+    std::mt19937 random(3);
+    RandomMesh mesh = MakeMesh(random, 1, false, false);
+    mesh.polygons.emplace_back(0, 0, 5, 6);
+    mesh.uvws.emplace_back();
+    CutPolygonIndex index;
+    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
+    CompareSidesWithNeighbor(mesh, index, "empty slot");
+    EXPECT_EQ(index.AcrossSide(0, 0), CutPolygonIndex::kNotIndexed);
+    mesh.polygons.back() = CPolygon(0, 0, 0, 0);
+    ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
+    EXPECT_EQ(CompareSidesWithNeighbor(mesh, index, "no side"), 4 * mesh.Count());
+}
 
 TEST(CutPolygonIndex, CastsAlongAnOutlineAnswerAsTheScan)
 {
