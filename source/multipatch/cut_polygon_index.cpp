@@ -23,11 +23,29 @@ constexpr Float kAmplificationPerArea = 1.5e4;
 constexpr Float kConditionedAmplification = 1e6; // the square root of kIllConditionedSquared
 // Beyond this amplification rounding can carry a hit anywhere.
 constexpr Float kUnboundedAmplification = 1e12;
+// How many cells round a marked one count as near it for the quick test of IndexCasts: a
+// polygon within a cell's reach, and a cell for the rounding of the corners' cells.
+constexpr Int32 kNearCells = 3;
+constexpr Int32 kOutside = kNearCells + 1;
+// The packing of a point's cell.
+constexpr UInt32 kCellMask = 0x7fff;
+constexpr Int32 kRowShift = 15;
+constexpr UInt32 kNearBit = 1u << 30;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
 Bool HasSide(const CPolygon& p, Int32 k)
 {
     return k != 2 || p.c != p.d;
+}
+
+// The cell floor(f) clamped to 0 ... n - 1; truncation is the floor inside that range.
+Int32 ClampedCell(Float f, Int32 n)
+{
+    if (!(f > 0.0))
+        return 0;
+    if (f >= n - 1.0)
+        return n - 1;
+    return static_cast<Int32>(f);
 }
 
 Bool IsFiniteBox(Float minX, Float minY, Float maxX, Float maxY)
@@ -192,10 +210,8 @@ Int32 CutPolygonIndex::FindPolygonEdge(Int32 from, Int32 to) const
 void CutPolygonIndex::CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                                 Int32& r1)
 {
-    auto at = [&](Float v, Float origin, Int32 n) {
-        return static_cast<Int32>(
-            std::clamp(std::floor((v - origin) / grid.cellSize), 0.0, n - 1.0));
-    };
+    auto at = [&](Float v, Float origin, Int32 n)
+    { return ClampedCell((v - origin) / grid.cellSize, n); };
     c0 = at(box.minX, grid.minX, grid.columns);
     c1 = at(box.maxX, grid.minX, grid.columns);
     r0 = at(box.minY, grid.minY, grid.rows);
@@ -357,7 +373,7 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     Float cell = length / (4.0 * count);
     if (!(cell > 0.0))
         cell = std::max({width, height, 1.0});
-    const Float cellLimit = 64.0 * count + 1024.0;
+    const Float cellLimit = 256.0 * count + 1024.0;
     while ((std::floor(width / cell) + 1.0) * (std::floor(height / cell) + 1.0) > cellLimit)
         cell *= 2.0;
     // A spare cell on each side for the ring round the marked cells.
@@ -420,10 +436,8 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
 void CutPolygonIndex::BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const
 {
     // Monotonic in the box's sides, so that boxes that meet span cells that meet.
-    auto at = [&](Float v, Float origin, Int32 n) {
-        return static_cast<Int32>(
-            std::clamp(std::floor((v - origin) * bandInverse_), 0.0, n - 1.0));
-    };
+    auto at = [&](Float v, Float origin, Int32 n)
+    { return ClampedCell((v - origin) * bandInverse_, n); };
     c0 = at(box.minX, band_.minX, band_.columns);
     c1 = at(box.maxX, band_.minX, band_.columns);
     r0 = at(box.minY, band_.minY, band_.rows);
@@ -466,6 +480,92 @@ Bool CutPolygonIndex::BandCovers(const Box& box) const
     return true;
 }
 
+Bool CutPolygonIndex::LocatePoints(Float length, PointCell*& located) const
+{
+    located = nullptr;
+    Int32 most = -1;
+    for (Int32 i = 0; i < count_; ++i)
+    {
+        const CPolygon& p = polygons_[i];
+        if (IsEmptySlot(p))
+            continue;
+        if (std::min({p.a, p.b, p.c, p.d}) < 0)
+            return true;
+        most = std::max({most, p.a, p.b, p.c, p.d});
+    }
+    if (most < 0)
+        return true;
+    // The cells of the band and kOutside more round it, where nothing is near: points beyond
+    // those count as in the outermost ones.
+    const Int32 columns = band_.columns + 2 * kOutside;
+    const Int32 rows = band_.rows + 2 * kOutside;
+    if (columns > static_cast<Int32>(kCellMask) || rows > static_cast<Int32>(kCellMask))
+        return true;
+    const Int64 cells = static_cast<Int64>(columns) * rows;
+    located = NewMem<PointCell>(Int64{most} + 1);
+    UChar* near = NewMemClear<UChar>(cells);
+    if (!located || !near)
+    {
+        DeleteMem(located);
+        DeleteMem(near);
+        return false;
+    }
+    for (Int32 r = 0; r < band_.rows; ++r)
+        for (Int32 c = 0; c < band_.columns; ++c)
+        {
+            if (!bandMarks_[static_cast<Int64>(r) * band_.columns + c])
+                continue;
+            for (Int32 nr = r - kNearCells; nr <= r + kNearCells; ++nr)
+                for (Int32 nc = c - kNearCells; nc <= c + kNearCells; ++nc)
+                    near[static_cast<Int64>(nr + kOutside) * columns + nc + kOutside] = 1;
+        }
+    Float scale = 0.0;
+    Float nonFinite = 0.0; // stays 0 while every projection is finite, so every coordinate is
+    for (Int32 q = 0; q <= most; ++q)
+    {
+        const Vector& v = points_[q];
+        const Float x = Dot(v, across1_);
+        const Float y = Dot(v, across2_);
+        scale = std::max(scale, std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)));
+        nonFinite += (x - x) + (y - y);
+        const Int32 column = ClampedCell((x - band_.minX) * bandInverse_ + kOutside, columns);
+        const Int32 row = ClampedCell((y - band_.minY) * bandInverse_ + kOutside, rows);
+        located[q] = static_cast<UInt32>(column) | static_cast<UInt32>(row) << kRowShift |
+                     (near[static_cast<Int64>(row) * columns + column] ? kNearBit : 0u);
+    }
+    DeleteMem(near);
+    // Every polygon's extent is at most 2 x scale along each axis, which bounds how far from
+    // the band IndexCasts may keep it; the cells must hold that reach with room to spare.
+    const Float amplification = kAmplificationPerArea * length * 12.0 * scale * scale;
+    const Float reach = 2.0 * kRounding * (1.0 + scale) +
+                        2.0 * kRounding * (2.0 + scale + bandFarthest_) *
+                            std::max(1.0, amplification / kConditionedAmplification);
+    if (!(nonFinite == 0.0) || !(amplification <= kUnboundedAmplification) ||
+        !(reach < 0.25 * band_.cellSize))
+        DeleteMem(located);
+    return true;
+}
+
+inline Bool CutPolygonIndex::IsFarFromBand(const PointCell* located, const CPolygon& p,
+                                           Int32 corners) const
+{
+    const PointCell first = located[p.a];
+    if (first & kNearBit)
+        return false;
+    UInt32 c0 = first & kCellMask, c1 = c0, r0 = first >> kRowShift & kCellMask, r1 = r0;
+    for (Int32 k = 1; k < corners; ++k)
+    {
+        const PointCell at = located[PolygonCorner(p, k)];
+        c0 = std::min(c0, at & kCellMask);
+        c1 = std::max(c1, at & kCellMask);
+        r0 = std::min(r0, at >> kRowShift & kCellMask);
+        r1 = std::max(r1, at >> kRowShift & kCellMask);
+    }
+    // The box grown by its reach spans at most a cell more each way, within kNearCells of
+    // the first corner's cell, where no cell is marked.
+    return c1 - c0 <= 1 && r1 - r0 <= 1;
+}
+
 Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outline, Int32 count)
 {
     ClearGrid(castGrid_);
@@ -481,6 +581,8 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     Int32 n = 0;
     const Bool usable = IsFinite(direction);
     const Float length = direction.GetLength();
+    PointCell* located = nullptr;
+    built = built && (!band_.built || LocatePoints(length, located));
     for (Int32 i = 0; built && i < count_; ++i)
     {
         const CPolygon& p = polygons_[i];
@@ -490,6 +592,8 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
             continue;
         }
         const Int32 corners = p.c == p.d ? 3 : 4;
+        if (located && IsFarFromBand(located, p, corners))
+            continue;
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
         Vector low(kInfinity), high(-kInfinity);
         for (Int32 k = 0; k < corners; ++k)
@@ -537,6 +641,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
         boxes[n] = b;
         ids[n++] = i;
     }
+    DeleteMem(located);
     if (built)
     {
         built = FillGrid(castGrid_, boxes, ids, n, 0.0, 0.0);

@@ -10,7 +10,8 @@
 // answered by the scan itself. The band reaches a cell beyond the cells the polyline passes
 // through, so that it also covers the corners of the polygons a walk along the outline crosses:
 // the polygons those corners belong to are all indexed, which answers the polygons across
-// their sides as a Neighbor over the whole mesh would.
+// their sides as a Neighbor over the whole mesh would. Most polygons far from the band are told
+// apart by the cells of their corners alone, each point located once.
 //
 // The grids only pick candidates; every candidate is tested with the scan's own arithmetic.
 // Their margins cover how far the scans' tests reach beyond the exact geometry: rounding, and
@@ -88,7 +89,6 @@ class CutPolygonIndex
 
     void ClearEdges();
     void ClearBand();
-
     // Marks the cells of band_ that the closed polyline through the outline's positions, seen
     // along direction_, passes through; leaves band_ unbuilt (every polygon indexed) for no
     // outline or one that is not finite. False when memory is short.
@@ -99,6 +99,18 @@ class CutPolygonIndex
     Bool BandCovers(const Box& box) const;
     // The band's cells that box spans, clamped to the band.
     void BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const;
+    // The cell a point lies in, counted from a few cells before the band's first and clamped
+    // to a few beyond its last: its column in bits 0 to 14, its row in bits 15 to 29, and bit
+    // 30 set when a marked cell is near it.
+    using PointCell = UInt32;
+    // The cell of every point the polygons name, once (polygons share their corners); none
+    // when a corner is negative, a point is not finite, the band has too many cells a side, or
+    // the mesh is too large for the cells to bound how far IndexCasts keeps a polygon from the
+    // band (length: the direction's). False when memory is short.
+    Bool LocatePoints(Float length, PointCell*& located) const;
+    // Whether IndexCasts surely leaves polygon p (of corners corners) out for lying far from
+    // the band, told from its corners' cells alone.
+    Bool IsFarFromBand(const PointCell* located, const CPolygon& p, Int32 corners) const;
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);

@@ -23,15 +23,15 @@ struct RandomMesh
     Int32 Count() const { return static_cast<Int32>(polygons.size()); }
 };
 
-// A grid of columns x rows cells at height z (jittered when jitter > 0), some cells split into
-// triangles, some flipped, some emptied; layered meshes stack several of these, and walls join
-// a layer's border to the layer above (sides that project to points along z).
-RandomMesh MakeMesh(std::mt19937& random, Int32 layers, Bool jitter, Bool walls)
+// A grid of columns x rows cells (size x size when given) at height z (jittered when jitter > 0),
+// some cells split into triangles, some flipped, some emptied; layered meshes stack several of
+// these, and walls join a layer's border to the layer above (sides that project to points along z).
+RandomMesh MakeMesh(std::mt19937& random, Int32 layers, Bool jitter, Bool walls, Int32 size = 0)
 {
     std::uniform_real_distribution<Float> unit(0.0, 1.0);
     RandomMesh mesh;
-    const Int32 columns = 3 + random() % 8;
-    const Int32 rows = 3 + random() % 8;
+    const Int32 columns = size > 0 ? size : 3 + random() % 8;
+    const Int32 rows = size > 0 ? size : 3 + random() % 8;
     const Int32 width = columns + 1;
     const Int32 perLayer = width * (rows + 1);
     for (Int32 layer = 0; layer < layers; ++layer)
@@ -187,11 +187,14 @@ void CompareOn(const RandomMesh& mesh, const Matrix& frame, std::mt19937& random
 // Casts with the index narrowed to a random closed outline: from the outline's samples, from
 // points along its sides as the retries take them, and from anywhere else.
 void CompareCastsAlongOutline(const RandomMesh& mesh, const Vector& direction, std::mt19937& random,
-                              const std::string& what)
+                              const std::string& what, std::vector<CutSample> outline = {})
 {
-    std::vector<CutSample> outline(3 + random() % 10);
-    for (CutSample& sample : outline)
-        sample.position = RandomPoint(random, mesh, random() % 2 == 0);
+    if (outline.empty())
+    {
+        outline.resize(3 + random() % 10);
+        for (CutSample& sample : outline)
+            sample.position = RandomPoint(random, mesh, random() % 2 == 0);
+    }
     const Int32 m = static_cast<Int32>(outline.size());
     CutPolygonIndex index;
     index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
@@ -339,6 +342,31 @@ TEST(CutPolygonIndex, CastsAlongAnOutlineAnswerAsTheScan)
             mesh.points[5].x = std::numeric_limits<Float>::quiet_NaN();
         CompareCastsAlongOutline(mesh, RandomFrame(random).v3, random,
                                  "round " + std::to_string(round));
+    }
+}
+
+TEST(CutPolygonIndex, CastsAlongAnOutlineOnALargerMeshAnswerAsTheScan)
+{
+    // Most of the mesh lies far from the outline, where the index leaves polygons out by their
+    // corners' cells alone.
+    std::mt19937 random(12);
+    for (Int32 round = 0; round < 8; ++round)
+    {
+        const RandomMesh mesh = MakeMesh(random, 1 + round % 2, round % 2 == 1, round >= 4, 60);
+        // A small loop round a mesh point, its samples on grid points and side middles or
+        // anywhere near.
+        const Vector centre = mesh.points[random() % mesh.points.size()];
+        std::vector<CutSample> outline(4 + random() % 12);
+        for (size_t k = 0; k < outline.size(); ++k)
+        {
+            const Float angle = 6.283 * k / outline.size();
+            Vector p = centre + Vector(3.0 * std::cos(angle), 3.0 * std::sin(angle), 0.5);
+            if (round % 2 == 0)
+                p = Vector(std::round(2.0 * p.x) / 2.0, std::round(p.y), p.z);
+            outline[k].position = p;
+        }
+        CompareCastsAlongOutline(mesh, RandomFrame(random).v3, random,
+                                 "larger round " + std::to_string(round), outline);
     }
 }
 
