@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -523,4 +524,71 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnRandomMeshes)
             EXPECT_EQ(op->GetPolygonS()->Elements(), expected.polygonSelection);
             EXPECT_EQ(op->GetEdgeS()->Elements(), expected.edgeSelection);
         }
+}
+
+TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnChainsAcrossCellSides)
+{
+    // Chains of points about a tolerance apart, so that clusters run across the sides of the
+    // search cells and a point can lie within reach of a dropped point only; listed in shuffled
+    // order, each quad also twice, some with corners merged.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<Float> start(-3.0, 3.0);
+    std::uniform_real_distribution<Float> step(-1.2, 1.2);
+    std::uniform_int_distribution<int> coin(0, 2);
+    for (const Float tolerance : {0.01, 0.037, 0.3, 1.5})
+    {
+        SCOPED_TRACE(tolerance);
+        MeshData mesh;
+        for (Int32 chain = 0; chain < 40; ++chain)
+        {
+            Vector p(start(random), start(random), coin(random) == 0 ? start(random) : 0.0);
+            for (Int32 i = 0; i < 8; ++i)
+            {
+                mesh.points.push_back(p);
+                p += Vector(step(random), step(random), coin(random) == 0 ? step(random) : 0.0) *
+                     tolerance;
+            }
+        }
+        std::shuffle(mesh.points.begin(), mesh.points.end(), random);
+        const Int32 count = static_cast<Int32>(mesh.points.size());
+        std::uniform_int_distribution<int> corner(0, count - 1);
+        for (Int32 i = 0; i < 150; ++i)
+        {
+            CPolygon p(corner(random), corner(random), corner(random), corner(random));
+            if (coin(random) == 0)
+                p.d = p.c;
+            mesh.polygons.push_back(p);
+            mesh.polygons.push_back(p);
+        }
+        Selections selected;
+        for (Int32 i = 0; i < count; ++i)
+            if (coin(random) == 0)
+                selected.points.insert(i);
+        for (Int32 i = 0; i < 300; ++i)
+            if (coin(random) == 0)
+                selected.polygons.insert(i);
+        for (Int32 i = 0; i < 1200; ++i)
+            if (coin(random) == 0)
+                selected.edges.insert(i);
+
+        MeshPtr op = MakeMesh(mesh);
+        for (const Int32 i : selected.points)
+            op->GetPointS()->Select(i);
+        for (const Int32 i : selected.polygons)
+            op->GetPolygonS()->Select(i);
+        for (const Int32 i : selected.edges)
+            op->GetEdgeS()->Select(i);
+        const Settings s{tolerance, true, true, true};
+        ASSERT_TRUE(Optimize(op.get(), s));
+
+        const Optimized expected = PlainOptimize(mesh, selected, s);
+        EXPECT_EQ(Points(*op), expected.points);
+        ASSERT_EQ(Polygons(*op), expected.polygons);
+        for (size_t i = 0; i < expected.uvws.size(); ++i)
+            ExpectSameUvw(Uvw(*op, static_cast<Int32>(i)), expected.uvws[i]);
+        EXPECT_EQ(op->GetPointS()->Elements(), expected.pointSelection);
+        EXPECT_EQ(op->GetPolygonS()->Elements(), expected.polygonSelection);
+        EXPECT_EQ(op->GetEdgeS()->Elements(), expected.edgeSelection);
+        EXPECT_LT(op->GetPointCount(), count) << "the chains merge";
+    }
 }

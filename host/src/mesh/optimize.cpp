@@ -59,60 +59,86 @@ struct CellSpan
     Int64 low, high;
 };
 
-// The space grid the points are sorted into. Cells are four times the tolerance wide, so that
+// Where a point lies in the space grid: its cell, and which neighbouring cells along each axis
+// can hold a point within the tolerance of it (bit 2 * axis: the lower one, bit 2 * axis + 1:
+// the higher one).
+struct CellPlace
+{
+    CellKey home;
+    UChar near;
+};
+
+// The space grid the points are sorted into. Cells are at least eight tolerances wide, so that
 // the points within the tolerance of a point lie in its own cell along an axis unless it is
 // within the tolerance of a cell side: mostly one cell, at most eight, rather than all 27
 // around it. The grid is shifted by 0.3 cells so that round coordinates (0, integers, halves)
-// lie inside cells rather than on their sides.
+// lie inside cells rather than near their sides.
 class CellGrid
 {
   public:
     explicit CellGrid(Float tolerance)
-        : tolerance_(tolerance), perCell_(tolerance > 0.0 ? 1.0 / (kCellWidth * tolerance) : 0.0)
+        : tolerance_(tolerance), perUnit_(tolerance > 0.0 ? CellsPerUnit(tolerance) : 0.0),
+          reach_(tolerance * perUnit_ + kMargin)
     {
     }
 
-    // The cell of p, or one per exact position for tolerance 0.
-    CellKey Home(const Vector& p) const
+    // The cell of p and its neighbours to search; for tolerance 0 one cell per exact position
+    // and none.
+    CellPlace Place(const Vector& p) const
     {
         if (!(tolerance_ > 0.0))
-            return CellKey{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
-        return CellKey{Coordinate(p.x), Coordinate(p.y), Coordinate(p.z)};
+            return {{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)}, 0};
+        CellPlace place{{}, 0};
+        place.home.x = Coordinate(p.x, 0, place.near);
+        place.home.y = Coordinate(p.y, 1, place.near);
+        place.home.z = Coordinate(p.z, 2, place.near);
+        return place;
     }
 
-    // The cells that can hold a point within the tolerance of a value in cell home: home, and
-    // a neighbour when the value lies within the tolerance (a quarter cell) of its side, with a
-    // margin far above the rounding of cell numbers. Far out (or NaN), where cell numbers lose
-    // their fractions, both neighbours, which bounds the work.
-    CellSpan Span(Float value, Int64 home) const
-    {
-        const Float c = value * perCell_ + kShift;
-        if (!(std::fabs(c) < kFractionLimit))
-            return {home - 1, home + 1};
-        const Float within = c - static_cast<Float>(home);
-        return {within < kReach ? home - 1 : home, within > 1.0 - kReach ? home + 1 : home};
-    }
+    CellKey Home(const Vector& p) const { return Place(p).home; }
 
   private:
-    static constexpr Float kCellWidth = 4.0;                 // in tolerances
+    static constexpr Float kMinCellWidth = 8.0;              // in tolerances
     static constexpr Float kShift = 0.3;                     // in cells
-    static constexpr Float kReach = 1.0 / kCellWidth + 0.01; // in cells
+    static constexpr Float kMargin = 0.01;                   // in cells
     static constexpr Float kFractionLimit = 1099511627776.0; // 2^40 cells: 12 bits of fraction
 
-    Int64 Coordinate(Float value) const
+    // Cells of at least kMinCellWidth tolerances; a whole number of them per unit where they
+    // are smaller than a unit, so that round coordinates lie alike in their cells.
+    static Float CellsPerUnit(Float tolerance)
     {
-        const Float c = value * perCell_ + kShift;
-        if (!(c > -kCellLimit))
-            return static_cast<Int64>(-kCellLimit);
-        if (!(c < kCellLimit))
-            return static_cast<Int64>(kCellLimit);
+        const Float cells = 1.0 / (kMinCellWidth * tolerance);
+        return cells >= 1.0 ? std::floor(cells) : cells;
+    }
+
+    // The cell number of value along an axis; marks in near the neighbours that can hold a
+    // point within the tolerance: one when the value lies within the tolerance of a side, with
+    // a margin far above the rounding of cell numbers. Far out (or NaN), where cell numbers
+    // lose their fractions, both, which bounds the work.
+    Int64 Coordinate(Float value, Int32 axis, UChar& near) const
+    {
+        const Float c = value * perUnit_ + kShift;
+        if (!(std::fabs(c) < kFractionLimit))
+        {
+            near = static_cast<UChar>(near | 3 << 2 * axis);
+            if (!(c > -kCellLimit))
+                return static_cast<Int64>(-kCellLimit);
+            if (!(c < kCellLimit))
+                return static_cast<Int64>(kCellLimit);
+        }
         // The floor, without the library call std::floor is on plain x86-64.
         const Int64 truncated = static_cast<Int64>(c);
-        return static_cast<Float>(truncated) > c ? truncated - 1 : truncated;
+        const Int64 cell = static_cast<Float>(truncated) > c ? truncated - 1 : truncated;
+        const Float within = c - static_cast<Float>(cell);
+        const Int32 low = within < reach_ ? 1 : 0;
+        const Int32 high = within > 1.0 - reach_ ? 2 : 0;
+        near = static_cast<UChar>(near | (low | high) << 2 * axis);
+        return cell;
     }
 
     Float tolerance_;
-    Float perCell_;
+    Float perUnit_; // cells per unit
+    Float reach_;   // the tolerance in cells, with the margin
 };
 
 // Kept points by grid cell: an open-addressed table of cells, each holding its points in
@@ -129,15 +155,31 @@ class PointGrid
     }
     Bool Ready() const { return tags_.ok && slots_.ok && next_.ok; }
 
-    // The slot of the cell, or the empty slot where it would go until the next Add.
-    Int64 Find(const CellKey& key) const
+    static UInt64 Hash(const CellKey& key)
+    {
+        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
+        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
+        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
+        return h ^ (h >> 31);
+    }
+
+    // Starts loading the slot that a cell of the hash takes.
+    void Prefetch(UInt64 hash) const
+    {
+        const UInt64 i = hash & static_cast<UInt64>(capacity_ - 1);
+        __builtin_prefetch(tags_.data + i);
+        __builtin_prefetch(slots_.data + i, 1);
+    }
+
+    // The slot of the cell key() (hash: its Hash), or the empty slot where it would go until
+    // the next Add. key is called only when a slot's tag matches.
+    template <typename Key> Int64 Find(UInt64 hash, Key&& key) const
     {
         const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
-        const UInt64 hash = Hash(key);
         const UChar tag = Tag(hash);
         UInt64 i = hash & mask;
         while (tags_.data[i] &&
-               !(tags_.data[i] == tag && cells_.Home(points_[slots_.data[i].head]) == key))
+               !(tags_.data[i] == tag && cells_.Home(points_[slots_.data[i].head]) == key()))
             i = (i + 1) & mask;
         return static_cast<Int64>(i);
     }
@@ -146,9 +188,9 @@ class PointGrid
     Int32 First(Int64 slot) const { return tags_.data[slot] ? slots_.data[slot].head : -1; }
     Int32 Next(Int32 point) const { return next_.data[point]; }
 
-    // Appends point, higher than every point added so far, to its cell, whose slot Find gave
-    // since the last Add.
-    void Add(Int64 slot, const CellKey& key, Int32 point)
+    // Appends point, higher than every point added so far, to its cell (hash: its Hash),
+    // whose slot Find gave since the last Add.
+    void Add(Int64 slot, UInt64 hash, Int32 point)
     {
         Slot& cell = slots_.data[slot];
         next_.data[point] = -1;
@@ -156,7 +198,7 @@ class PointGrid
             next_.data[cell.tail] = point;
         else
             cell.head = point;
-        tags_.data[slot] = Tag(Hash(key));
+        tags_.data[slot] = Tag(hash);
         cell.tail = point;
     }
 
@@ -173,14 +215,6 @@ class PointGrid
         while (capacity < 2 * static_cast<Int64>(pointCount))
             capacity *= 2;
         return capacity;
-    }
-
-    static UInt64 Hash(const CellKey& key)
-    {
-        UInt64 h = static_cast<UInt64>(key.x) * 0x9e3779b97f4a7c15ull;
-        h ^= static_cast<UInt64>(key.y) * 0xc2b2ae3d27d4eb4full + (h >> 29);
-        h ^= static_cast<UInt64>(key.z) * 0x165667b19e3779f9ull + (h >> 32);
-        return h ^ (h >> 31);
     }
 
     // The top bits of the hash (the slot comes from its low bits), never 0.
@@ -212,42 +246,66 @@ Int32 FirstWithin(const PointGrid& grid, Int32 first, const Vector* points, cons
     return -1;
 }
 
+// The lowest kept point within the tolerance of p in the neighbouring cells its place names,
+// if lower than best (-1: none yet); else best.
+Int32 SearchNeighbours(const PointGrid& grid, const CellPlace& place, const Vector* points,
+                       const Vector& p, Float tolerance, Int32 best)
+{
+    const CellKey& home = place.home;
+    const auto span = [&](Int64 cell, Int32 axis)
+    {
+        const Int32 bits = place.near >> 2 * axis;
+        return CellSpan{bits & 1 ? cell - 1 : cell, bits & 2 ? cell + 1 : cell};
+    };
+    const CellSpan x = span(home.x, 0), y = span(home.y, 1), z = span(home.z, 2);
+    for (Int64 cx = x.low; cx <= x.high; ++cx)
+        for (Int64 cy = y.low; cy <= y.high; ++cy)
+            for (Int64 cz = z.low; cz <= z.high; ++cz)
+            {
+                const CellKey cell{cx, cy, cz};
+                if (cell == home)
+                    continue;
+                const Int64 slot = grid.Find(PointGrid::Hash(cell), [&] { return cell; });
+                const Int32 j = FirstWithin(grid, grid.First(slot), points, p, tolerance, best);
+                if (j >= 0)
+                    best = j;
+            }
+    return best;
+}
+
+constexpr Int32 kLookAhead = 16;
+
 // target[i] = the kept point that point i merges into (i itself when it is kept): the lowest
 // kept point within the tolerance, so the order in which the cells are searched does not
-// matter. The home cell comes first, as its slot is where a kept point goes.
+// matter. The home cell comes first, as its slot is where a kept point goes. The cells'
+// hashes are worked out first, so that the slots of later points load while earlier ones are
+// searched.
 Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
 {
     const CellGrid cells(tolerance);
     PointGrid grid(points, count, cells);
-    if (!grid.Ready())
+    Block<UInt64> homeHash(count, BlockFill::none);
+    Block<UChar> near(count, BlockFill::none);
+    if (!grid.Ready() || !homeHash.ok || !near.ok)
         return false;
     for (Int32 i = 0; i < count; ++i)
     {
+        const CellPlace place = cells.Place(points[i]);
+        homeHash.data[i] = PointGrid::Hash(place.home);
+        near.data[i] = place.near;
+    }
+    for (Int32 i = 0; i < count; ++i)
+    {
+        if (i + kLookAhead < count)
+            grid.Prefetch(homeHash.data[i + kLookAhead]);
         const Vector& p = points[i];
-        const CellKey home = cells.Home(p);
-        const Int64 homeSlot = grid.Find(home);
+        const Int64 homeSlot = grid.Find(homeHash.data[i], [&] { return cells.Home(p); });
         Int32 best = FirstWithin(grid, grid.First(homeSlot), points, p, tolerance, -1);
-        if (tolerance > 0.0)
-        {
-            const CellSpan x = cells.Span(p.x, home.x);
-            const CellSpan y = cells.Span(p.y, home.y);
-            const CellSpan z = cells.Span(p.z, home.z);
-            for (Int64 cx = x.low; cx <= x.high; ++cx)
-                for (Int64 cy = y.low; cy <= y.high; ++cy)
-                    for (Int64 cz = z.low; cz <= z.high; ++cz)
-                    {
-                        const CellKey cell{cx, cy, cz};
-                        if (cell == home)
-                            continue;
-                        const Int32 j = FirstWithin(grid, grid.First(grid.Find(cell)), points, p,
-                                                    tolerance, best);
-                        if (j >= 0)
-                            best = j;
-                    }
-        }
+        if (near.data[i])
+            best = SearchNeighbours(grid, cells.Place(p), points, p, tolerance, best);
         target[i] = best >= 0 ? best : i;
         if (best < 0)
-            grid.Add(homeSlot, home, i);
+            grid.Add(homeSlot, homeHash.data[i], i);
     }
     return true;
 }
