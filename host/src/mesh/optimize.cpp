@@ -392,6 +392,79 @@ void CarrySelections(const PolygonObject& mesh, const BaseSelect& selectedTarget
                     });
 }
 
+// Fills merged, shape and newPolygon (-1: removed) for each polygon, marks in used (when not
+// null) the points the kept polygons name, and answers how many are kept. The arrays come in
+// as plain pointers, so that the byte stores do not make the compiler read the others anew.
+Int32 ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount,
+                    const Int32* target, Bool clean, CPolygon* merged, UChar* shape,
+                    Int32* newPolygon, Bool* used)
+{
+    Int32 kept = 0;
+    for (Int32 i = 0; i < polygonCount; ++i)
+    {
+        const CPolygon& p = polygons[i];
+        assert(CornersWithin(p, pointCount));
+        const CPolygon q(target[p.a], target[p.b], target[p.c], target[p.d]);
+        const UChar s = PolygonShape(q, clean);
+        merged[i] = q;
+        shape[i] = s;
+        newPolygon[i] = s == kRemoved ? -1 : kept;
+        if (s == kRemoved)
+            continue;
+        ++kept;
+        if (used)
+            used[q.a] = used[q.b] = used[q.c] = used[q.d] = true;
+    }
+    return kept;
+}
+
+// Turns index (each point's merge target) into each point's new index, -1 for a point that
+// merged or (with used) is unused; answers the kept count.
+Int32 NumberKeptPoints(Int32 pointCount, const Bool* used, Int32* index)
+{
+    Int32 kept = 0;
+    for (Int32 i = 0; i < pointCount; ++i)
+    {
+        const Bool keep = index[i] == i && (!used || used[i]);
+        index[i] = keep ? kept++ : -1;
+    }
+    return kept;
+}
+
+void CopyKeptPoints(const Vector* points, Int32 pointCount, const Int32* newIndex, Vector* to)
+{
+    for (Int32 i = 0; i < pointCount; ++i)
+        if (newIndex[i] >= 0)
+            to[newIndex[i]] = points[i];
+}
+
+void WritePolygons(Int32 polygonCount, const Int32* newIndex, const CPolygon* merged,
+                   const UChar* shape, CPolygon* to)
+{
+    for (Int32 i = 0; i < polygonCount; ++i)
+    {
+        if (shape[i] == kRemoved)
+            continue;
+        const CPolygon& q = merged[i];
+        *to++ = Reshaped(CPolygon(newIndex[q.a], newIndex[q.b], newIndex[q.c], newIndex[q.d]),
+                         shape[i]);
+    }
+}
+
+// The records of the first count polygons, after their polygons' shapes; with inPlace, to
+// holds them already at their indices and only the reshaped ones change.
+void WriteUvws(const UVWStruct* from, Int32 count, const UChar* shape, Bool inPlace, UVWStruct* to)
+{
+    for (Int32 i = 0, next = 0; i < count; ++i)
+    {
+        if (shape[i] == kRemoved)
+            continue;
+        if (!inPlace || shape[i] != kSameShape)
+            to[next] = Reshaped(from[i], shape[i]);
+        ++next;
+    }
+}
+
 } // namespace
 
 Bool RunOptimizeCommand(ModelingCommandData& data)
@@ -410,7 +483,7 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     Block<CPolygon> merged(polygonCount, BlockFill::none);
     Block<UChar> shape(polygonCount, BlockFill::none);
     Block<Int32> newPolygon(polygonCount, BlockFill::none);
-    Block<UChar> used(settings.unusedPoints ? pointCount : 0);
+    Block<Bool> used(settings.unusedPoints ? pointCount : 0);
     if (!newIndex.ok || !merged.ok || !shape.ok || !newPolygon.ok || !used.ok)
         return false;
     if (settings.points)
@@ -427,55 +500,25 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     const BaseSelect selectedTargets = SelectedTargets(mesh, newIndex.data);
 
     // Step 2: the polygons on the merged points, and what becomes of each.
-    Int32 newPolygonCount = 0;
-    for (Int32 i = 0; i < polygonCount; ++i)
-    {
-        const CPolygon& p = polygons[i];
-        assert(CornersWithin(p, pointCount));
-        merged.data[i] = CPolygon(newIndex.data[p.a], newIndex.data[p.b], newIndex.data[p.c],
-                                  newIndex.data[p.d]);
-        shape.data[i] = PolygonShape(merged.data[i], settings.polygons);
-        newPolygon.data[i] = shape.data[i] == kRemoved ? -1 : newPolygonCount;
-        if (shape.data[i] == kRemoved)
-            continue;
-        ++newPolygonCount;
-        const CPolygon& q = merged.data[i];
-        if (used.data)
-            used.data[q.a] = used.data[q.b] = used.data[q.c] = used.data[q.d] = 1;
-    }
+    const Int32 newPolygonCount =
+        ShapePolygons(polygons, polygonCount, pointCount, newIndex.data, settings.polygons,
+                      merged.data, shape.data, newPolygon.data, used.data);
 
     // Step 3: the kept points, numbered in order.
-    Int32 newPointCount = 0;
-    for (Int32 i = 0; i < pointCount; ++i)
-    {
-        const Bool kept = newIndex.data[i] == i && (!used.data || used.data[i]);
-        newIndex.data[i] = kept ? newPointCount++ : -1;
-    }
+    const Int32 newPointCount = NumberKeptPoints(pointCount, used.data, newIndex.data);
 
     // Step 4: the new geometry and selections, put in place at once. When every polygon
     // stays, the UVW records do too and only the reshaped ones change, in place.
     MeshRebuild rebuild(mesh);
-    const UVWStruct* oldUvws = rebuild.OldUvws();
     const Int32 oldUvwCount = rebuild.OldUvwCount();
     const Bool keepUvws = newPolygonCount == polygonCount && oldUvwCount == polygonCount;
     if (!rebuild.Reserve(newPointCount, newPolygonCount, keepUvws))
         return false;
-    for (Int32 i = 0; i < pointCount; ++i)
-        if (newIndex.data[i] >= 0)
-            rebuild.Points()[newIndex.data[i]] = points[i];
-    UVWStruct* uvws = rebuild.Uvws();
-    for (Int32 i = 0, next = 0; i < polygonCount; ++i)
-    {
-        if (shape.data[i] == kRemoved)
-            continue;
-        const CPolygon& q = merged.data[i];
-        rebuild.Polygons()[next] = Reshaped(CPolygon(newIndex.data[q.a], newIndex.data[q.b],
-                                                     newIndex.data[q.c], newIndex.data[q.d]),
-                                            shape.data[i]);
-        if (uvws && i < oldUvwCount && (!keepUvws || shape.data[i] != kSameShape))
-            uvws[next] = Reshaped(oldUvws[i], shape.data[i]);
-        ++next;
-    }
+    CopyKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
+    WritePolygons(polygonCount, newIndex.data, merged.data, shape.data, rebuild.Polygons());
+    if (UVWStruct* uvws = rebuild.Uvws())
+        WriteUvws(rebuild.OldUvws(), std::min(oldUvwCount, polygonCount), shape.data, keepUvws,
+                  uvws);
     CarrySelections(mesh, selectedTargets, newIndex.data, merged.data, shape.data, newPolygon.data,
                     rebuild);
     rebuild.Commit();
