@@ -208,11 +208,12 @@ class PointGrid
         Int32 head, tail;
     };
 
-    // A power of two of at least twice the points, so that probes stay short.
+    // A power of two of at least 1.25 times the points: probes stay short, as the byte tags
+    // answer most of them, and the table small.
     static Int64 Capacity(Int32 pointCount)
     {
         Int64 capacity = 16;
-        while (capacity < 2 * static_cast<Int64>(pointCount))
+        while (capacity < static_cast<Int64>(pointCount) + pointCount / 4)
             capacity *= 2;
         return capacity;
     }
