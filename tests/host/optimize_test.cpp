@@ -463,6 +463,46 @@ Optimized PlainOptimize(const MeshData& mesh, const Selections& selected, const 
     return out;
 }
 
+// About a third of the points, polygons and sides of mesh, picked by chance.
+Selections RandomSelections(std::mt19937& random, const MeshData& mesh)
+{
+    std::uniform_int_distribution<int> coin(0, 2);
+    const Int32 polygons = static_cast<Int32>(mesh.polygons.size());
+    Selections selected;
+    for (Int32 i = 0; i < static_cast<Int32>(mesh.points.size()); ++i)
+        if (coin(random) == 0)
+            selected.points.insert(i);
+    for (Int32 i = 0; i < polygons; ++i)
+        if (coin(random) == 0)
+            selected.polygons.insert(i);
+    for (Int32 i = 0; i < 4 * polygons; ++i)
+        if (coin(random) == 0)
+            selected.edges.insert(i);
+    return selected;
+}
+
+// Optimizes mesh, with UVWs and the selections, and expects what the plain rule answers.
+void ExpectThePlainAnswer(const MeshData& mesh, const Selections& selected, const Settings& s)
+{
+    MeshPtr op = MakeMesh(mesh);
+    for (const Int32 i : selected.points)
+        op->GetPointS()->Select(i);
+    for (const Int32 i : selected.polygons)
+        op->GetPolygonS()->Select(i);
+    for (const Int32 i : selected.edges)
+        op->GetEdgeS()->Select(i);
+    ASSERT_TRUE(Optimize(op.get(), s));
+
+    const Optimized expected = PlainOptimize(mesh, selected, s);
+    EXPECT_EQ(Points(*op), expected.points);
+    ASSERT_EQ(Polygons(*op), expected.polygons);
+    for (size_t i = 0; i < expected.uvws.size(); ++i)
+        ExpectSameUvw(Uvw(*op, static_cast<Int32>(i)), expected.uvws[i]);
+    EXPECT_EQ(op->GetPointS()->Elements(), expected.pointSelection);
+    EXPECT_EQ(op->GetPolygonS()->Elements(), expected.polygonSelection);
+    EXPECT_EQ(op->GetEdgeS()->Elements(), expected.edgeSelection);
+}
+
 } // namespace
 
 TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnRandomMeshes)
@@ -495,34 +535,7 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnRandomMeshes)
                     p.d = p.c;
                 mesh.polygons.push_back(p);
             }
-            Selections selected;
-            for (Int32 i = 0; i < 300; ++i)
-                if (coin(random) == 0)
-                    selected.points.insert(i);
-            for (Int32 i = 0; i < 200; ++i)
-                if (coin(random) == 0)
-                    selected.polygons.insert(i);
-            for (Int32 i = 0; i < 800; ++i)
-                if (coin(random) == 0)
-                    selected.edges.insert(i);
-
-            MeshPtr op = MakeMesh(mesh);
-            for (const Int32 i : selected.points)
-                op->GetPointS()->Select(i);
-            for (const Int32 i : selected.polygons)
-                op->GetPolygonS()->Select(i);
-            for (const Int32 i : selected.edges)
-                op->GetEdgeS()->Select(i);
-            ASSERT_TRUE(Optimize(op.get(), s));
-
-            const Optimized expected = PlainOptimize(mesh, selected, s);
-            EXPECT_EQ(Points(*op), expected.points);
-            ASSERT_EQ(Polygons(*op), expected.polygons);
-            for (size_t i = 0; i < expected.uvws.size(); ++i)
-                ExpectSameUvw(Uvw(*op, static_cast<Int32>(i)), expected.uvws[i]);
-            EXPECT_EQ(op->GetPointS()->Elements(), expected.pointSelection);
-            EXPECT_EQ(op->GetPolygonS()->Elements(), expected.polygonSelection);
-            EXPECT_EQ(op->GetEdgeS()->Elements(), expected.edgeSelection);
+            ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
         }
 }
 
@@ -560,35 +573,9 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnChainsAcrossCellSides)
             mesh.polygons.push_back(p);
             mesh.polygons.push_back(p);
         }
-        Selections selected;
-        for (Int32 i = 0; i < count; ++i)
-            if (coin(random) == 0)
-                selected.points.insert(i);
-        for (Int32 i = 0; i < 300; ++i)
-            if (coin(random) == 0)
-                selected.polygons.insert(i);
-        for (Int32 i = 0; i < 1200; ++i)
-            if (coin(random) == 0)
-                selected.edges.insert(i);
-
-        MeshPtr op = MakeMesh(mesh);
-        for (const Int32 i : selected.points)
-            op->GetPointS()->Select(i);
-        for (const Int32 i : selected.polygons)
-            op->GetPolygonS()->Select(i);
-        for (const Int32 i : selected.edges)
-            op->GetEdgeS()->Select(i);
         const Settings s{tolerance, true, true, true};
-        ASSERT_TRUE(Optimize(op.get(), s));
-
-        const Optimized expected = PlainOptimize(mesh, selected, s);
-        EXPECT_EQ(Points(*op), expected.points);
-        ASSERT_EQ(Polygons(*op), expected.polygons);
-        for (size_t i = 0; i < expected.uvws.size(); ++i)
-            ExpectSameUvw(Uvw(*op, static_cast<Int32>(i)), expected.uvws[i]);
-        EXPECT_EQ(op->GetPointS()->Elements(), expected.pointSelection);
-        EXPECT_EQ(op->GetPolygonS()->Elements(), expected.polygonSelection);
-        EXPECT_EQ(op->GetEdgeS()->Elements(), expected.edgeSelection);
-        EXPECT_LT(op->GetPointCount(), count) << "the chains merge";
+        EXPECT_LT(PlainOptimize(mesh, {}, s).points.size(), mesh.points.size())
+            << "the chains merge";
+        ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
     }
 }
