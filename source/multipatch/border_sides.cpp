@@ -14,6 +14,15 @@ Bool IsOpen(const PolyInfo& info, Int32 k)
     return info.face[k] == -1 && !info.mark[k];
 }
 
+// The polygon's open border sides, bit k for side k.
+UInt32 OpenMask(const PolyInfo& info)
+{
+    UInt32 mask = 0;
+    for (Int32 k = 0; k < 4; ++k)
+        mask |= IsOpen(info, k) ? 1u << k : 0u;
+    return mask;
+}
+
 Int32 CountOpenSides(Neighbor& neighbours, Int32 polygonCount)
 {
     Int32 n = 0;
@@ -58,18 +67,24 @@ Vector UnitFaceNormal(const Vector* points, const CPolygon& q)
     return Cross(across, points[q.c] - points[q.a]).GetNormalized();
 }
 
-// The records of the sides that open(p, k) names, in record order.
+// The records of the sides that open(p) names (bit k for side k), in record order; most
+// polygons have none.
 template <typename Open> void FillRecords(BorderSides& sides, const PolygonObject& op, Open&& open)
 {
     const CPolygon* polygons = op.GetPolygonR();
     Int32 n = 0;
     for (Int32 p = 0; p < op.GetPolygonCount(); ++p)
+    {
+        const UInt32 mask = open(p);
+        if (mask == 0)
+            continue;
         for (Int32 k = 0; k < 4; ++k)
-            if (open(p, k))
+            if ((mask >> k & 1) != 0)
                 sides.records[n++] = SideRecord(polygons[p], p, k);
+    }
 }
 
-// The records and links of n open sides, which open(p, k) names.
+// The records and links of n open sides, which open(p) names.
 template <typename Open>
 Bool MakeRecords(BorderSides& sides, const PolygonObject& op, Int32 n, Open&& open)
 {
@@ -102,14 +117,12 @@ Bool CollectBorderSides(BorderSides& sides, PolygonObject& op, MeshAdjacency& ad
     sides = BorderSides();
     if (Neighbor* neighbours = adjacency.Built(op))
         return MakeRecords(sides, op, CountOpenSides(*neighbours, op.GetPolygonCount()),
-                           [&](Int32 p, Int32 k)
-                           { return IsOpen(*neighbours->GetPolyInfo(p), k); });
+                           [&](Int32 p) { return OpenMask(*neighbours->GetPolyInfo(p)); });
     // The open sides alone are found with less work than the whole adjacency.
     OpenSides open;
     if (!open.Find(op.GetPointCount(), op.GetPolygonR(), op.GetPolygonCount()))
         return false;
-    return MakeRecords(sides, op, open.Count(),
-                       [&](Int32 p, Int32 k) { return open.IsOpen(p, k); });
+    return MakeRecords(sides, op, open.Count(), [&](Int32 p) { return open.OpenMask(p); });
 }
 
 Bool CollectBorderPoints(BorderSides& sides, const PolygonObject& op, Int32 pointCount)

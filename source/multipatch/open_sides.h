@@ -21,6 +21,8 @@ class OpenSides
 
     // Whether side k of polygon is open; needs a successful Find and polygon below its count.
     Bool IsOpen(Int32 polygon, Int32 k) const { return (open_[polygon] >> k & 1) != 0; }
+    // The open sides of polygon, bit k for side k; the same needs.
+    UInt32 OpenMask(Int32 polygon) const { return open_[polygon]; }
     // How many sides are open.
     Int32 Count() const { return count_; }
 
