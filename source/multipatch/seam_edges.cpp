@@ -337,10 +337,12 @@ class PointSeams
         groups_ = AllocHostBlock<Int32>(begin_[pointCount] > 0 ? begin_[pointCount] : 1);
         if (!groups_)
             return false;
+        // Most points match nothing: the counts spare them a second look-up.
         for (Int32 i = 0; i < pointCount; ++i)
         {
             Int64 at = begin_[i];
-            grid.EachMatch(points[i], [&](Int32 group) { groups_[at++] = group; });
+            if (at < begin_[i + 1])
+                grid.EachMatch(points[i], [&](Int32 group) { groups_[at++] = group; });
         }
         return true;
     }
