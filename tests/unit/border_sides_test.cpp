@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace
@@ -77,6 +78,38 @@ TEST(BorderSidesTest, AClosedMeshHasNone)
     MeshData data{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                   {CPolygon(0, 2, 1), CPolygon(0, 1, 3), CPolygon(1, 2, 3), CPolygon(2, 0, 3)}};
     EXPECT_TRUE(Collect(data).records.empty());
+}
+
+TEST(BorderSidesTest, AreTheSameFromABuiltAdjacencyAsFoundAlone)
+{
+    std::vector<MeshData> meshes = {
+        // An edge of three quads, the same quad twice, and a triangle on a quad's side.
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {1, 0, 1}, {1, 1, 1}},
+         {CPolygon(0, 1, 2, 3), CPolygon(1, 4, 5, 2), CPolygon(1, 6, 7, 2), CPolygon(1, 4, 5, 2),
+          CPolygon(3, 2, 7)}},
+        // Two quads on one edge in opposite directions.
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+         {CPolygon(0, 1, 2, 3), CPolygon(2, 1, 4, 5)}},
+    };
+    std::mt19937 random(5);
+    for (Int32 round = 0; round < 10; ++round)
+        meshes.push_back(ScrambledQuadGrid(6, 4, random));
+    for (size_t m = 0; m < meshes.size(); ++m)
+    {
+        SCOPED_TRACE(m);
+        MeshPtr mesh = MakeMesh(meshes[m], false);
+        BorderSides alone;
+        ASSERT_TRUE(CollectBorderSides(alone, *mesh));
+        MeshAdjacency adjacency;
+        ASSERT_NE(adjacency.Of(*mesh), nullptr);
+        BorderSides built;
+        ASSERT_TRUE(CollectBorderSides(built, *mesh, adjacency));
+        EXPECT_GT(alone.n, 0);
+        EXPECT_EQ(Fields({built.records, built.records + built.n}),
+                  Fields({alone.records, alone.records + alone.n}));
+        FreeBorderSides(alone);
+        FreeBorderSides(built);
+    }
 }
 
 TEST(BorderSidesTest, ShortMemoryOrBadCornersAnswerFalseAndLeaveNothing)
