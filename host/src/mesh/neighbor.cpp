@@ -3,6 +3,7 @@
 #include "mesh_blocks.h"
 #include "polygon_corners.h"
 
+#include <limits>
 #include <utility>
 
 namespace
@@ -25,89 +26,148 @@ template <typename Visit> void ForEachPoint(const CPolygon& p, Visit&& visit)
         visit(p.d);
 }
 
-// The polygons around each point, each once, in rising order: the ones of point q are
-// polys[start[q]] up to polys[start[q + 1]]. Only the polygons that count are listed.
-struct PointPolys
+// Calls visit(k, lower, higher) for each side k of p that joins two different points.
+template <typename Visit> void ForEachSide(const CPolygon& p, Visit&& visit)
 {
-    explicit PointPolys(Int32 pointCount)
-        : start(static_cast<Int64>(pointCount) + 1), polys(0, BlockFill::none)
+    const auto side = [&](Int32 k, Int32 start, Int32 end)
     {
-    }
-    Block<Int32> start;
-    Block<Int32> polys;
+        if (start != end)
+            visit(k, start < end ? start : end, start < end ? end : start);
+    };
+    side(0, p.a, p.b);
+    side(1, p.b, p.c);
+    side(2, p.c, p.d);
+    side(3, p.d, p.a);
+}
+
+// The first side of p between the points lower and higher, in either direction.
+Int32 FirstSideBetween(const CPolygon& p, Int32 lower, Int32 higher)
+{
+    Int32 first = -1;
+    ForEachSide(p,
+                [&](Int32 k, Int32 low, Int32 high)
+                {
+                    if (first < 0 && low == lower && high == higher)
+                        first = k;
+                });
+    return first;
+}
+
+// An edge, kept with its lower point: its higher point and the polygon of its first side
+// (~polygon once that side is linked to a polygon across).
+struct Edge
+{
+    Int32 higher;
+    Int32 polygon;
 };
 
-Bool ListPointPolys(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount,
-                    const BaseSelect* selection, PointPolys& lists)
+// Per point, first its counts: the polygons around it (begin) and the points it has at two
+// corners that are not next to each other (end). Then the range edges[begin] up to
+// edges[end] of the edges with it as lower point.
+struct PointRecord
 {
-    Int32* start = lists.start.data;
+    Int32 begin;
+    Int32 end;
+};
+
+// Step 1: checks the corners of the polygons that count and counts per point. False when a
+// corner names no point.
+Bool CountPerPoint(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount,
+                   const BaseSelect* selection, PointRecord* records)
+{
     for (Int32 i = 0; i < polygonCount; ++i)
-        if (Counts(selection, i))
-            ForEachPoint(polygons[i], [&](Int32 point) { ++start[point + 1]; });
-    for (Int32 point = 0; point < pointCount; ++point)
-        start[point + 1] += start[point];
-    Block<Int32> polys(start[pointCount], BlockFill::none);
-    if (!polys.ok)
-        return false;
-    // start[q] serves as the fill position of point q, which leaves it at start[q + 1]; the
-    // offsets move back up afterwards.
-    for (Int32 i = 0; i < polygonCount; ++i)
-        if (Counts(selection, i))
-            ForEachPoint(polygons[i], [&](Int32 point) { polys.data[start[point]++] = i; });
-    for (Int32 point = pointCount; point > 0; --point)
-        start[point] = start[point - 1];
-    start[0] = 0;
-    std::swap(lists.polys.data, polys.data);
+    {
+        if (!Counts(selection, i))
+            continue;
+        const CPolygon& p = polygons[i];
+        if (!CornersWithin(p, pointCount))
+            return false;
+        ForEachPoint(p, [&](Int32 point) { ++records[point].begin; });
+        if (p.a == p.c)
+            ++records[p.a].end;
+        if (p.b == p.d)
+            ++records[p.b].end;
+    }
     return true;
 }
 
-// Of the edges from one lower point, the one to point q: its first side, and whether that
-// side is linked to a polygon across.
-struct EdgeFrom
+// Step 2: turns the counts into the offsets pointStart (pointCount + 1 of them) and the edge
+// ranges, empty at their start. A polygon has two sides at a point it uses once (or at
+// adjacent corners), four at one it has at opposite corners: the room for a point's edges.
+// Answers the number of polygons around points and the room for edges; -1 for both when
+// either passes the Int32 range.
+std::pair<Int64, Int64> CountsToOffsets(Int32 pointCount, PointRecord* records, Int32* pointStart)
 {
-    Int32 lower; // the lower point the record is about, -1 for none yet
-    Int32 polygon;
-    Int32 side;
-    Bool linked;
-};
+    constexpr Int64 kMost = std::numeric_limits<Int32>::max();
+    Int64 polys = 0, room = 0;
+    pointStart[0] = 0;
+    for (Int32 point = 0; point < pointCount; ++point)
+    {
+        const Int32 begin = static_cast<Int32>(room);
+        polys += records[point].begin;
+        room += 2 * (Int64{records[point].begin} + records[point].end);
+        if (polys > kMost || room > kMost)
+            return {-1, -1};
+        pointStart[point + 1] = static_cast<Int32>(polys);
+        records[point] = PointRecord{begin, begin};
+    }
+    return {polys, room};
+}
 
-// Each edge's sides, lowest (4 x polygon + k) first, are the sides between its lower point
-// and its higher one among the polygons around the lower point, which lists them in rising
-// order. The first side counts the edge; the first later side on another polygon links to
-// it. Answers the edge count.
-Int32 LinkSides(Int32 pointCount, const CPolygon* polygons, const PointPolys& lists, PolyInfo* info,
-                EdgeFrom* edges)
+// Step 3, in rising polygon order: lists each counting polygon with its points (pointStart[q]
+// serves as the fill position of point q and ends at the next point's offset), and finds each
+// side's edge among those of its lower point. An edge's sides come in rising order (4 x
+// polygon + k): the first one counts the edge, the first later one on another polygon links
+// to it. Sides of polygons that do not count stay marked, with no polygon across. Answers the
+// edge count.
+Int32 LinkSides(const CPolygon* polygons, Int32 polygonCount, const BaseSelect* selection,
+                Int32* pointStart, Int32* pointPolys, PointRecord* records, Edge* edges,
+                PolyInfo* info)
 {
     Int32 edgeCount = 0;
-    for (Int32 point = 0; point < pointCount; ++point)
-        edges[point].lower = -1;
-    for (Int32 lower = 0; lower < pointCount; ++lower)
-        for (Int32 n = lists.start.data[lower]; n < lists.start.data[lower + 1]; ++n)
-        {
-            const Int32 i = lists.polys.data[n];
-            const CPolygon& p = polygons[i];
-            for (Int32 k = 0; k < 4; ++k)
-            {
-                const Int32 start = Corner(p, k), end = Corner(p, (k + 1) % 4);
-                if (start == end || (start < end ? start : end) != lower)
-                    continue;
-                EdgeFrom& edge = edges[start < end ? end : start];
-                if (edge.lower != lower)
-                {
-                    edge = EdgeFrom{lower, i, k, false};
-                    info[i].mark[k] = false;
-                    ++edgeCount;
-                    continue;
-                }
-                if (!edge.linked && edge.polygon != i)
-                {
-                    info[edge.polygon].face[edge.side] = i;
-                    info[i].face[k] = edge.polygon;
-                    edge.linked = true;
-                }
-            }
-        }
+    for (Int32 i = 0; i < polygonCount; ++i)
+    {
+        PolyInfo& own = info[i];
+        own = PolyInfo{{-1, -1, -1, -1}, {true, true, true, true}};
+        if (!Counts(selection, i))
+            continue;
+        const CPolygon& p = polygons[i];
+        ForEachPoint(p, [&](Int32 point) { pointPolys[pointStart[point]++] = i; });
+        ForEachSide(p,
+                    [&](Int32 k, Int32 lower, Int32 higher)
+                    {
+                        // The side goes in as a new edge behind the point's edges, which stops
+                        // the search; it stays there when no edge of the point matched.
+                        PointRecord& range = records[lower];
+                        Edge* const end = edges + range.end;
+                        *end = Edge{higher, i};
+                        Edge* edge = edges + range.begin;
+                        while (edge->higher != higher)
+                            ++edge;
+                        if (edge == end)
+                        {
+                            ++range.end;
+                            own.mark[k] = false;
+                            ++edgeCount;
+                            return;
+                        }
+                        const Int32 first = edge->polygon;
+                        if (first < 0 || first == i)
+                            return;
+                        info[first].face[FirstSideBetween(polygons[first], lower, higher)] = i;
+                        own.face[k] = first;
+                        edge->polygon = ~first;
+                    });
+    }
     return edgeCount;
+}
+
+// Step 4: moves the offsets that step 3 left one point up back to their points.
+void RestorePointStart(Int32 pointCount, Int32* pointStart)
+{
+    for (Int32 point = pointCount; point > 0; --point)
+        pointStart[point] = pointStart[point - 1];
+    pointStart[0] = 0;
 }
 
 } // namespace
@@ -131,37 +191,33 @@ Bool Neighbor::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCou
     Clear();
     if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons))
         return false;
-    for (Int32 i = 0; i < polygonCount; ++i)
-        if (Counts(selection, i) && !CornersWithin(polygons[i], pointCount))
-            return false;
 
-    // Step 1: the polygons around each point.
-    PointPolys lists(pointCount);
-    if (!lists.start.ok || !ListPointPolys(pointCount, polygons, polygonCount, selection, lists))
+    Block<PointRecord> records(pointCount);
+    if (!records.ok || !CountPerPoint(pointCount, polygons, polygonCount, selection, records.data))
+        return false;
+    Block<Int32> pointStart(static_cast<Int64>(pointCount) + 1, BlockFill::none);
+    if (!pointStart.ok)
+        return false;
+    const auto [polyCount, edgeRoom] = CountsToOffsets(pointCount, records.data, pointStart.data);
+    if (polyCount < 0)
         return false;
 
-    // Step 2: the sides and the polygons across them; sides of polygons that do not count
-    // stay marked, with no polygon across.
+    Block<Int32> pointPolys(polyCount, BlockFill::none);
+    Block<Edge> edges(edgeRoom, BlockFill::none);
     Block<PolyInfo> info(polygonCount, BlockFill::none);
-    Block<EdgeFrom> edges(pointCount, BlockFill::none);
-    if (!info.ok || !edges.ok)
+    if (!pointPolys.ok || !edges.ok || !info.ok)
         return false;
-    for (Int32 i = 0; i < polygonCount; ++i)
-        info.data[i] = PolyInfo{{-1, -1, -1, -1}, {true, true, true, true}};
-    const Int32 edgeCount = LinkSides(pointCount, polygons, lists, info.data, edges.data);
+    const Int32 edgeCount = LinkSides(polygons, polygonCount, selection, pointStart.data,
+                                      pointPolys.data, records.data, edges.data, info.data);
+    RestorePointStart(pointCount, pointStart.data);
 
     std::swap(info_, info.data);
-    std::swap(pointStart_, lists.start.data);
-    std::swap(pointPolys_, lists.polys.data);
+    std::swap(pointStart_, pointStart.data);
+    std::swap(pointPolys_, pointPolys.data);
     polygonCount_ = polygonCount;
     pointCount_ = pointCount;
     edgeCount_ = edgeCount;
     return true;
-}
-
-PolyInfo* Neighbor::GetPolyInfo(Int32 polygon)
-{
-    return polygon >= 0 && polygon < polygonCount_ ? &info_[polygon] : nullptr;
 }
 
 void Neighbor::GetPointPolys(Int32 point, Int32** list, Int32* count)

@@ -29,7 +29,10 @@ class Neighbor
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount,
               const BaseSelect* selection = nullptr);
     // The record of polygon (after a successful Init), or null for no such polygon.
-    PolyInfo* GetPolyInfo(Int32 polygon);
+    PolyInfo* GetPolyInfo(Int32 polygon)
+    {
+        return polygon >= 0 && polygon < polygonCount_ ? &info_[polygon] : nullptr;
+    }
     // The polygons that use point, each once, in rising order: *list points at *count of
     // them (valid until the next Init). No polygons for no such point.
     void GetPointPolys(Int32 point, Int32** list, Int32* count);
