@@ -18,7 +18,7 @@ VariableTag* MeshRebuild::UvwTag() const
 Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
 {
     assert(!fresh_);
-    fresh_ = PolygonObject::Alloc(pointCount, polygonCount);
+    fresh_ = PolygonObject::AllocUncleared(pointCount, polygonCount);
     if (!fresh_)
         return false;
     const VariableTag* tag = UvwTag();

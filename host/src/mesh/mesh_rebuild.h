@@ -14,9 +14,10 @@ class MeshRebuild
     MeshRebuild(const MeshRebuild&) = delete;
     MeshRebuild& operator=(const MeshRebuild&) = delete;
 
-    // Room for the new counts, all zero. With keepUvws, for a change that keeps every polygon
-    // at its index, op's UVW records stay where they are and Uvws answers them, to be edited
-    // in place. False when memory is short.
+    // Room for the new counts: points and polygons undefined (the command writes every one),
+    // UVW records zero. With keepUvws, for a change that keeps every polygon at its index,
+    // op's UVW records stay where they are and Uvws answers them, to be edited in place.
+    // False when memory is short.
     Bool Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws = false);
 
     // The arrays to fill (after Reserve). Uvws is null when op has no UVW tag.

@@ -349,10 +349,10 @@ PointObject::~PointObject()
 namespace
 {
 
-// A fresh array of count elements: the first ones from old (of oldCount), the others zero.
-// Only the new elements are cleared, as the kept ones are copied over. Null when memory is
-// short.
-template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count)
+// A fresh array of count elements: the first ones from old (of oldCount), the others zero
+// with clearNew (undefined without). Only the new elements are cleared, as the kept ones are
+// copied over. Null when memory is short.
+template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count, Bool clearNew)
 {
     T* fresh = NewMem<T>(count);
     if (!fresh)
@@ -360,7 +360,7 @@ template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count)
     const Int32 kept = old ? std::min(count, oldCount) : 0;
     if (kept > 0)
         std::memcpy(static_cast<void*>(fresh), old, sizeof(T) * static_cast<size_t>(kept));
-    if (count > kept)
+    if (clearNew && count > kept)
         std::memset(static_cast<void*>(fresh + kept), 0,
                     sizeof(T) * static_cast<size_t>(count - kept));
     return fresh;
@@ -368,7 +368,7 @@ template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count)
 
 } // namespace
 
-Bool PointObject::ResizePoints(Int32 count)
+Bool PointObject::ResizePoints(Int32 count, Bool clearNew)
 {
     if (count < 0)
         return false;
@@ -377,7 +377,7 @@ Bool PointObject::ResizePoints(Int32 count)
     Vector* fresh = nullptr;
     if (count > 0)
     {
-        fresh = Resized(points_, pointCount_, count);
+        fresh = Resized(points_, pointCount_, count, clearNew);
         if (!fresh)
             return false;
     }
@@ -415,7 +415,7 @@ const void* PointObject::GetTagDataR(Int32 type) const
 Bool PointObject::CopyObjectTo(BaseObject* dest) const
 {
     auto* target = static_cast<PointObject*>(dest);
-    if (!BaseObject::CopyObjectTo(dest) || !target->ResizePoints(pointCount_))
+    if (!BaseObject::CopyObjectTo(dest) || !target->ResizePoints(pointCount_, false))
         return false;
     if (pointCount_ > 0)
         std::memcpy(static_cast<void*>(target->points_), points_,
@@ -437,10 +437,20 @@ PolygonObject::~PolygonObject()
 
 PolygonObject* PolygonObject::Alloc(Int32 pointCount, Int32 polygonCount)
 {
+    return Allocate(pointCount, polygonCount, true);
+}
+
+PolygonObject* PolygonObject::AllocUncleared(Int32 pointCount, Int32 polygonCount)
+{
+    return Allocate(pointCount, polygonCount, false);
+}
+
+PolygonObject* PolygonObject::Allocate(Int32 pointCount, Int32 polygonCount, Bool clear)
+{
     if (pointCount < 0 || polygonCount < 0)
         return nullptr;
     PolygonObject* op = HostObjectFactory::NewPolygon();
-    if (op && !op->ResizeObject(pointCount, polygonCount))
+    if (op && !op->Resize(pointCount, polygonCount, clear))
     {
         BaseObject* base = op;
         Free(base);
@@ -469,12 +479,17 @@ void DeselectFrom(BaseSelect& selection, Int64 limit)
 
 Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
 {
+    return Resize(pointCount, polygonCount, true);
+}
+
+Bool PolygonObject::Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew)
+{
     if (pointCount < 0 || polygonCount < 0)
         return false;
     CPolygon* fresh = nullptr;
     if (polygonCount != polygonCount_ && polygonCount > 0)
     {
-        fresh = Resized(polygons_, polygonCount_, polygonCount);
+        fresh = Resized(polygons_, polygonCount_, polygonCount, clearNew);
         if (!fresh)
             return false;
     }
@@ -483,18 +498,22 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount)
     VariableTag* freshUvws = nullptr;
     if (uvwTag && uvwTag->GetDataCount() != polygonCount)
     {
-        freshUvws = VariableTag::Alloc(Tuvw, polygonCount);
+        freshUvws = VariableTag::AllocUncleared(Tuvw, polygonCount);
         if (!freshUvws)
         {
             HostFree(fresh);
             return false;
         }
         const Int32 kept = std::min(polygonCount, uvwTag->GetDataCount());
+        auto* records = static_cast<UVWStruct*>(freshUvws->GetDataAddressW());
         if (kept > 0)
-            std::memcpy(freshUvws->GetDataAddressW(), uvwTag->GetDataAddressR(),
+            std::memcpy(static_cast<void*>(records), uvwTag->GetDataAddressR(),
                         sizeof(UVWStruct) * static_cast<size_t>(kept));
+        if (polygonCount > kept)
+            std::memset(static_cast<void*>(records + kept), 0,
+                        sizeof(UVWStruct) * static_cast<size_t>(polygonCount - kept));
     }
-    if (!ResizePoints(pointCount))
+    if (!ResizePoints(pointCount, clearNew))
     {
         HostFree(fresh);
         BaseTag* tag = freshUvws;

@@ -79,13 +79,24 @@ Int32 VariableTag::RecordSize(Int32 type)
 
 VariableTag* VariableTag::Alloc(Int32 type, Int32 count)
 {
+    return Allocate(type, count, true);
+}
+
+VariableTag* VariableTag::AllocUncleared(Int32 type, Int32 count)
+{
+    return Allocate(type, count, false);
+}
+
+VariableTag* VariableTag::Allocate(Int32 type, Int32 count, Bool clear)
+{
     const Int32 size = RecordSize(type);
     if (size <= 0 || count < 0)
         return nullptr;
     VariableTag* tag = NewTag<PlainVariableTag>(type);
     if (!tag || count == 0)
         return tag;
-    tag->data_ = HostAllocClear(static_cast<size_t>(size) * static_cast<size_t>(count));
+    const size_t bytes = static_cast<size_t>(size) * static_cast<size_t>(count);
+    tag->data_ = clear ? HostAllocClear(bytes) : HostAlloc(bytes);
     if (!tag->data_)
     {
         BaseTag* base = tag;
@@ -104,7 +115,7 @@ Bool VariableTag::CopyTagTo(BaseTag* dest) const
     const size_t bytes = static_cast<size_t>(RecordSize(type_)) * static_cast<size_t>(count_);
     if (bytes == 0)
         return true;
-    void* data = HostAllocClear(bytes);
+    void* data = HostAlloc(bytes);
     if (!data)
         return false;
     std::memcpy(data, data_, bytes);

@@ -253,8 +253,9 @@ class PointObject : public BaseObject
 
   protected:
     explicit PointObject(Int32 type) : BaseObject(type) {}
-    // Resizes the point array, keeping the first points; false when memory is short.
-    Bool ResizePoints(Int32 count);
+    // Resizes the point array, keeping the first points; the new ones are zero, or undefined
+    // without clearNew (for a caller that writes them all). False when memory is short.
+    Bool ResizePoints(Int32 count, Bool clearNew = true);
     Bool CopyObjectTo(BaseObject* dest) const override;
     void ExchangeGeometry(BaseObject& other) override;
 
@@ -270,6 +271,9 @@ class PolygonObject : public PointObject
     // A polygon object with room for the counts (all points zero, all polygons {0,0,0,0}),
     // or null when memory is short or a count is negative.
     static PolygonObject* Alloc(Int32 pointCount, Int32 polygonCount);
+    // Host internal (modelling commands): like Alloc, with points and polygons whose contents
+    // are undefined, for a caller that writes every one of them before they are read.
+    static PolygonObject* AllocUncleared(Int32 pointCount, Int32 polygonCount);
 
     Int32 GetPolygonCount() const { return polygonCount_; }
     const CPolygon* GetPolygonR() const { return polygons_; }
@@ -301,6 +305,10 @@ class PolygonObject : public PointObject
 
   private:
     friend class HostObjectFactory;
+    static PolygonObject* Allocate(Int32 pointCount, Int32 polygonCount, Bool clear);
+    // ResizeObject, with new points and polygons left undefined without clearNew.
+    Bool Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew);
+
     CPolygon* polygons_ = nullptr;
     Int32 polygonCount_ = 0;
     BaseSelect pointSelection_;

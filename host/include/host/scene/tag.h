@@ -71,6 +71,9 @@ class VariableTag : public BaseTag
     ~VariableTag() override;
     // A variable tag of that type with count zeroed records, or null.
     static VariableTag* Alloc(Int32 type, Int32 count);
+    // Host internal: like Alloc, with records whose contents are undefined, for a caller that
+    // writes every one of them before they are read.
+    static VariableTag* AllocUncleared(Int32 type, Int32 count);
     Int32 GetDataCount() const { return count_; }
     void* GetDataAddressW() { return data_; }
     const void* GetDataAddressR() const { return data_; }
@@ -86,6 +89,8 @@ class VariableTag : public BaseTag
     Bool CopyTagTo(BaseTag* dest) const override;
 
   private:
+    static VariableTag* Allocate(Int32 type, Int32 count, Bool clear);
+
     void* data_ = nullptr;
     Int32 count_ = 0;
 };
