@@ -3,6 +3,7 @@
 #include "mesh_blocks.h"
 #include "polygon_corners.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -40,17 +41,16 @@ template <typename Visit> void ForEachSide(const CPolygon& p, Visit&& visit)
     side(3, p.d, p.a);
 }
 
-// The first side of p between the points lower and higher, in either direction.
+// The first side of p between the points lower and higher (lower < higher), in either
+// direction; p has one.
 Int32 FirstSideBetween(const CPolygon& p, Int32 lower, Int32 higher)
 {
-    Int32 first = -1;
-    ForEachSide(p,
-                [&](Int32 k, Int32 low, Int32 high)
-                {
-                    if (first < 0 && low == lower && high == higher)
-                        first = k;
-                });
-    return first;
+    const Int32 corners[] = {p.a, p.b, p.c, p.d, p.a};
+    Int32 k = 0;
+    while (std::min(corners[k], corners[k + 1]) != lower ||
+           std::max(corners[k], corners[k + 1]) != higher)
+        ++k;
+    return k;
 }
 
 // An edge, kept with its lower point: its higher point and the polygon of its first side
