@@ -103,6 +103,17 @@ void ReplaceEveryCornerPoint(CPolygon& polygon, Int32 point, Int32 by)
             *corner = by;
 }
 
+// The corners where a record's side starts and ends; a triangle's side 2 ends at a.
+Int32 StartCorner(const BorderEdge& record)
+{
+    return record.side;
+}
+
+Int32 EndCorner(const BorderEdge& record, const CPolygon* polygons)
+{
+    return record.side == 2 && polygons[record.polygon].IsTriangle() ? 0 : (record.side + 1) % 4;
+}
+
 // The band from the section at prev to the section at next, see AppendRingWithQuads.
 void WriteBand(CPolygon* polygons, Int32 g, Int32 prev, Int32 next, Int32 count, Int32 prevOld,
                Int32 prevNew)
@@ -131,13 +142,26 @@ struct SectionBand
     Int32 gap = 0;
 };
 
+// One polygon's corner at a point where two capped openings touch: the polygon's side arriving
+// at the point borders one opening, its side leaving it the other. Both caps put the corner at
+// the same place, the effective offset away from both sides, and their sections there lean
+// toward their own opening.
+struct TouchingCell
+{
+    Vector position;
+    Vector arrivingD; // section axis of the opening the arriving side borders
+    Vector leavingD;  // section axis of the opening the leaving side borders
+};
+
 // One walk over a loop or chain: the settings, the shared counters and the loop's own state.
 class LoopWalk
 {
   public:
     LoopWalk(const CapRingSettings& settings, CapRingState& state, Int32 start)
-        : cfg_(settings), st_(state), s0_(start)
+        : cfg_(settings), st_(state), s0_(start), behind_(cfg_.count)
     {
+        while (behind_ > 0 && cfg_.profile && !(cfg_.profile[behind_ - 1].x > 0.0))
+            --behind_;
     }
 
     Bool Run();
@@ -170,6 +194,14 @@ class LoopWalk
     Bool PlainPoint(const Turn& turn);
     Bool ConvexCorner(const Turn& turn);
     Bool ReflexCorner(const Turn& turn);
+    Bool SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) const;
+    Bool AnotherCapAt(const Turn& turn) const;
+    TouchingCell CellAt(Int32 arriving, Int32 leaving, const Vector& N) const;
+    Int32 CellPoint(Int32 polygon, Int32 corner, Int32 point, const Vector& position);
+    void MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N);
+    void CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew);
+    Bool TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving);
+    Bool Turned(const Turn& turn);
     Bool Sections(const Turn& turn);
     Bool CloseLoop();
     Bool OpenEnd(Int32 cur, Int32 p0);
@@ -177,6 +209,7 @@ class LoopWalk
     const CapRingSettings& cfg_;
     CapRingState& st_;
     Int32 s0_;
+    Int32 behind_; // the profile's last points, from here on, lie at or behind the border
     Int32 firstSection_ = -1;
     Int32 firstBorder_ = -1;
     Int32 lastSection_ = -1;
@@ -418,6 +451,120 @@ Bool LoopWalk::OpenEnd(Int32 cur, Int32 p0)
     return true;
 }
 
+// Whether the turn's point is one where another capped opening touches this one, each of the
+// two polygons there bordering both: leaving is the other opening's side leaving the point in
+// cur's polygon, arriving its side arriving there in q's polygon, and the other opening's walk
+// turns from arriving to leaving.
+Bool LoopWalk::SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) const
+{
+    const BorderEdge* records = cfg_.records;
+    leaving = cfg_.links->ownFanStart[turn.cur];
+    arriving = cfg_.links->ownFanEnd[turn.q];
+    return leaving >= 0 && arriving >= 0 && records[leaving].valid && records[arriving].valid &&
+           records[leaving].polygon == records[turn.cur].polygon &&
+           records[arriving].polygon == records[turn.q].polygon &&
+           records[turn.cur].polygon != records[turn.q].polygon &&
+           FindSuccessor(*cfg_.links, records, arriving) == leaving;
+}
+
+// Whether another capped opening passes through the turn's point.
+Bool LoopWalk::AnotherCapAt(const Turn& turn) const
+{
+    const Int32 leaving = cfg_.links->ownFanStart[turn.cur];
+    const Int32 arriving = cfg_.links->ownFanEnd[turn.q];
+    return (leaving >= 0 && cfg_.records[leaving].valid) ||
+           (arriving >= 0 && cfg_.records[arriving].valid);
+}
+
+// The corner of the polygon whose side arriving ends and whose side leaving starts at the
+// touching point, from the initial positions only, so that both walks find the same.
+TouchingCell LoopWalk::CellAt(Int32 arriving, Int32 leaving, const Vector& N) const
+{
+    const Vector* initial = cfg_.initial;
+    const Vector& point = initial[cfg_.records[arriving].end];
+    const Vector ua = Unit(point - initial[cfg_.records[arriving].start]);
+    const Vector wb = Unit(initial[cfg_.records[leaving].end] - point);
+    const Float ka = Miter(Cross(ua, N), wb);
+    const Float kb = Miter(Cross(wb, N), ua);
+    return {point + cfg_.effectiveOffset * (ka * wb - kb * ua), -ka * wb, kb * ua};
+}
+
+// The point that takes point's place at the polygon's corner: new at position, or the one the
+// other opening's walk put there.
+Int32 LoopWalk::CellPoint(Int32 polygon, Int32 corner, Int32 point, const Vector& position)
+{
+    const Int32 current = PolygonCorner(cfg_.polygons[polygon], corner);
+    if (current != point)
+        return current;
+    const Int32 made = st_.P++;
+    cfg_.points[made] = position;
+    ReplaceCornerPoint(cfg_.polygons[polygon], point, made);
+    return made;
+}
+
+// The profile points at or behind the border line of a section at a touching corner go where
+// the other cap's do, mitred between the two openings' directions, so that the caps meet there.
+void LoopWalk::MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N)
+{
+    const Vector across = cell.arrivingD + cell.leavingD;
+    for (Int32 k = behind_; k < cfg_.count; ++k)
+        cfg_.points[section + k] =
+            cell.position + cfg_.profile[k].x * across + cfg_.profile[k].y * N;
+}
+
+// The band from the section at prev to the one at next across a touching corner, without the
+// polygons between two rings at or behind the border: the other cap holds the same there.
+void LoopWalk::CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew)
+{
+    if (behind_ == 0)
+        return;
+    cfg_.polygons[st_.V++] = CPolygon(prevNew, prevOld, prev, next);
+    for (Int32 k = 1; k < cfg_.count && k <= behind_; ++k)
+        cfg_.polygons[st_.V++] = CPolygon(next + k - 1, prev + k - 1, prev + k, next + k);
+}
+
+// Where two capped openings touch at one point, each of the two polygons there gets one new
+// corner, shared by both caps; the point itself stays and drops out. Each cap runs straight
+// from the one corner to the other, so the two caps share that diagonal in opposite directions.
+Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
+{
+    if (!HasRoom(2 + 2 * static_cast<Int64>(cfg_.count), 2 * static_cast<Int64>(cfg_.count)))
+        return false;
+    BorderEdge& record = cfg_.records[turn.cur];
+    const BorderEdge& next = cfg_.records[turn.q];
+    const TouchingCell here = CellAt(turn.cur, leaving, turn.N);
+    const TouchingCell there = CellAt(arriving, turn.q, turn.N);
+    const Int32 made = st_.P;
+    const Int32 A =
+        CellPoint(record.polygon, EndCorner(record, cfg_.polygons), turn.p1, here.position);
+    const Int32 B = CellPoint(next.polygon, StartCorner(next), turn.p1, there.position);
+    record.firstBand = st_.V;
+    const Int32 first = st_.P;
+    if (!AppendSection({here.position, here.arrivingD, turn.N, -turn.u}, A,
+                       BandFrom(turn.p0, A, st_.P - made)))
+        return false;
+    MeetBehindTheBorder(first, here, turn.N);
+    const Int32 second = st_.P;
+    if (!AppendSection({there.position, there.leavingD, turn.N, -turn.w}, B, {}))
+        return false;
+    MeetBehindTheBorder(second, there, turn.N);
+    CornerBand(first, second, A, B);
+    override_ = B;
+    return true;
+}
+
+// Moves the turn's point and builds its sections. Where another capped opening touches this one
+// there the point stays: it cannot move away from both.
+Bool LoopWalk::Turned(const Turn& turn)
+{
+    Int32 leaving, arriving;
+    if (Building() && SharesCorners(turn, leaving, arriving))
+        return TouchingCorner(turn, leaving, arriving);
+    if (Building() || !AnotherCapAt(turn))
+        cfg_.points[turn.p1] = turn.moved;
+    return Sections(turn);
+}
+
 Bool LoopWalk::Sections(const Turn& turn)
 {
     if (!Building())
@@ -442,8 +589,7 @@ Bool LoopWalk::Run()
         const Turn turn = TurnAt(cur, p0);
         if (turn.q < 0)
             return OpenEnd(cur, p0);
-        cfg_.points[turn.p1] = turn.moved;
-        if (!Sections(turn))
+        if (!Turned(turn))
             return false;
         BorderEdge& record = cfg_.records[cur];
         // Where loops touch, a walk may reach a record an earlier walk processed.

@@ -4,6 +4,7 @@
 
 #include "mesh_fixture.h"
 #include "mesh_validator.h"
+#include "spline_through.h"
 #include "vector_near.h"
 
 #include "multipatch/multipatch_ids.h"
@@ -319,42 +320,59 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
     {
         const char* name;
         Int32 mode;
-        Float chamfer, depth, rim;
+        Bool flat;
+        Float offset, chamfer, depth, rim;
     };
     const Layout layouts[] = {
         {"a diagonal pair", {6, 12}},
         {"three openings, the middle one touching both", {6, 8, 12}},
     };
     const Cap caps[] = {
-        {"wall", 1, 0.0, 0.0, 0.0},
-        {"wall and lip with all parts", 2, 0.2, 0.5, 0.3},
+        {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
+        {"wall and lip with all parts", 2, false, 0.0, 0.2, 0.5, 0.3},
+        {"wall and lip with an offset", 2, false, 0.5, 0.2, 0.5, 0.3},
+        {"flat ring extruded", 1, true, 0.0, 0.0, 0.5, 0.0},
+        {"profile spline", 3, true, 0.0, 0.0, 0.5, 0.0},
+        {"border offset only", 0, false, 0.5, 0.0, 0.0, 0.0},
     };
+    BaseDocument doc;
+    bc.SetLink(MULTIPATCH_CAP_PROFILE,
+               AddNamedSpline(doc, "profile", {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0.5, -1.5, 0}}));
     for (const Layout& layout : layouts)
         for (const Cap& cap : caps)
-            for (Int32 ticked = 0; ticked < static_cast<Int32>(layout.openings.size()); ++ticked)
+        {
+            const Int32 openings = static_cast<Int32>(layout.openings.size());
+            for (Int32 ticked = 1; ticked < 1 << openings; ++ticked)
             {
-                SCOPED_TRACE(std::string(layout.name) + ", " + cap.name + ", opening " +
-                             std::to_string(ticked) + " ticked");
+                SCOPED_TRACE(std::string(layout.name) + ", " + cap.name + ", openings ticked " +
+                             std::to_string(ticked) + " (bits)");
                 MeshData data = Grid(5, layout.openings);
                 for (Vector& p : data.points)
                     p = p * 10.0;
                 MeshPtr mesh = MakeMesh(data);
                 // The outer border's four runs come first, then the openings.
-                EnableOnly({0, 1, 2, 3, 4 + ticked});
+                std::vector<Int32> holes{0, 1, 2, 3};
+                for (Int32 i = 0; i < openings; ++i)
+                    if (ticked & (1 << i))
+                        holes.push_back(4 + i);
+                EnableOnly(holes);
                 bc.SetInt32(MULTIPATCH_CAP_MODE, cap.mode);
+                bc.SetBool(MULTIPATCH_CAP_FLAT, cap.flat);
+                bc.SetFloat(MULTIPATCH_CAP_OFFSET, cap.offset);
                 bc.SetFloat(MULTIPATCH_CAP_CHAMFER, cap.chamfer);
                 bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
                 bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
-                ASSERT_TRUE(FillHoles(nullptr, mesh.get(), bc));
+                ASSERT_TRUE(FillHoles(&doc, mesh.get(), bc));
                 // One hole per opening, each with its own label.
                 const Int32 count = bc.GetInt32(MULTIPATCH_HOLE_COUNT);
-                ASSERT_EQ(count, 4 + static_cast<Int32>(layout.openings.size()));
+                ASSERT_EQ(count, 4 + openings);
                 for (Int32 i = 0; i < count; ++i)
                     for (Int32 j = 0; j < i; ++j)
                         EXPECT_NE(Label(i), Label(j)) << "holes " << j << " and " << i;
                 EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
                 ExpectSurfacePolygonsFaceUp(*mesh);
             }
+        }
 }
 
 TEST_F(HoleFillTest, ManySmallOpeningsStayWithinTheRoom)
