@@ -64,11 +64,12 @@ Bool CornersAround(const CPolygon& q, Int32 v, Int32& before, Int32& after)
 }
 
 // The polygons round each touching point (first[p] to first[p + 1] - 1 in polygons), each
-// listed once.
+// listed once, and for each the record arriving at the point whose fan holds it.
 struct TouchingFans
 {
     HostBlock<Int32> first;
     HostBlock<Int32> polygons;
+    HostBlock<Int32> arriving;
 };
 
 template <typename Visit>
@@ -101,6 +102,10 @@ Bool BuildTouchingFans(TouchingFans& fans, const BorderLinks& links, const CPoly
     fans.polygons = AllocHostBlock<Int32>(first[links.pointCount]);
     if (!fans.polygons)
         return false;
+    fans.arriving = AllocHostBlock<Int32>(first[links.pointCount]);
+    if (!fans.arriving)
+        return false;
+    std::fill(fans.arriving.get(), fans.arriving.get() + first[links.pointCount], -1);
     Int32* list = fans.polygons.get();
     ForEachTouchingCorner(links, polygons, polygonCount,
                           [&](Int32 p, Int32 i) { list[first[p]++] = i; });
@@ -113,9 +118,11 @@ Bool BuildTouchingFans(TouchingFans& fans, const BorderLinks& links, const CPoly
 // Follows the fan of record r's polygon round r's end (forward) or r's start across the
 // polygons' sides there, each side crossed to the one other polygon with that edge running the
 // other way, until a polygon's side at the point is open: answers that side's record, -1 when
-// the fan cannot be followed.
+// the fan cannot be followed. Calls visit with the place in the point's fan list of each
+// polygon it passes, r's own first.
+template <typename Visit>
 Int32 FollowFan(const BorderLinks& links, const BorderEdge* records, const TouchingFans& fans,
-                const CPolygon* polygons, Int32 polygonCount, Int32 r, Bool forward)
+                const CPolygon* polygons, Int32 polygonCount, Int32 r, Bool forward, Visit&& visit)
 {
     const Int32 v = forward ? records[r].end : records[r].start;
     const Int32* first = forward ? links.startFirst : links.endFirst;
@@ -123,12 +130,14 @@ Int32 FollowFan(const BorderLinks& links, const BorderEdge* records, const Touch
     const Int32* fan = fans.polygons.get() + fans.first[v];
     const Int32 fanSize = ListSize(fans.first.get(), v);
     Int32 polygon = records[r].polygon;
+    Int32 at = static_cast<Int32>(std::find(fan, fan + fanSize, polygon) - fan);
     for (Int32 step = 0; step <= fanSize; ++step)
     {
         Int32 before, after;
-        if (polygon < 0 || polygon >= polygonCount ||
+        if (at == fanSize || polygon < 0 || polygon >= polygonCount ||
             !CornersAround(polygons[polygon], v, before, after))
             return -1;
+        visit(fans.first[v] + at);
         const Int32 far = forward ? after : before;
         for (Int32 i = first[v]; i < first[v + 1]; ++i)
         {
@@ -149,6 +158,7 @@ Int32 FollowFan(const BorderLinks& links, const BorderEdge* records, const Touch
             if (across >= 0 || (forward ? qBefore : qAfter) != far)
                 return -1;
             across = fan[i];
+            at = i;
         }
         if (across < 0)
             return -1;
@@ -169,13 +179,19 @@ Bool FillOwnFans(BorderLinks& links, const BorderEdge* records, Int32 n, const C
     TouchingFans fans;
     if (!BuildTouchingFans(fans, links, polygons, polygonCount))
         return false;
+    Int32* arriving = fans.arriving.get();
     for (Int32 r = 0; r < n; ++r)
     {
         if (ListSize(links.startFirst, records[r].end) >= 2)
-            links.ownFanStart[r] = FollowFan(links, records, fans, polygons, polygonCount, r, true);
+            links.ownFanStart[r] = FollowFan(links, records, fans, polygons, polygonCount, r, true,
+                                             [&](Int32 i) { arriving[i] = r; });
         if (ListSize(links.endFirst, records[r].start) >= 2)
-            links.ownFanEnd[r] = FollowFan(links, records, fans, polygons, polygonCount, r, false);
+            links.ownFanEnd[r] =
+                FollowFan(links, records, fans, polygons, polygonCount, r, false, [](Int32) {});
     }
+    links.fanFirst = fans.first.release();
+    links.fanPolygons = fans.polygons.release();
+    links.fanArriving = fans.arriving.release();
     return true;
 }
 
@@ -222,6 +238,9 @@ Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int
 void FreeBorderLinks(BorderLinks& links)
 {
     DeleteMem(links.startFirst);
+    DeleteMem(links.fanFirst);
+    DeleteMem(links.fanPolygons);
+    DeleteMem(links.fanArriving);
     links = BorderLinks();
 }
 

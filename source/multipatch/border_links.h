@@ -11,7 +11,10 @@
 // ends there; ownFanStart[r] is then the record starting at r's end that closes the fan of
 // polygons r's polygon lies in, which borders another opening, and ownFanEnd[r] the record
 // ending at r's start that closes its fan; -1 where there is no such point, no mesh was given
-// or the fan could not be followed. All six arrays live in one block from the host allocator.
+// or the fan could not be followed. These six arrays live in one block from the host allocator.
+// Round each touching point p, when polygons were given and some point touches: its polygons
+// fanPolygons[i], i from fanFirst[p] to fanFirst[p + 1] - 1, and for each fanArriving[i], the
+// record arriving at p whose fan holds it (-1 when none does); each in a block of its own.
 struct BorderLinks
 {
     Int32 pointCount = 0;
@@ -21,6 +24,9 @@ struct BorderLinks
     Int32* endRecords = nullptr;
     Int32* ownFanStart = nullptr; // one entry per record
     Int32* ownFanEnd = nullptr;   // one entry per record
+    Int32* fanFirst = nullptr;    // pointCount + 1 entries, or null
+    Int32* fanPolygons = nullptr;
+    Int32* fanArriving = nullptr;
 };
 
 // Fills links for the first n records, whose start and end points lie below pointCount.
@@ -35,7 +41,7 @@ struct BorderLinks
 Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int32 pointCount,
                      const CPolygon* polygons = nullptr, Int32 polygonCount = 0);
 
-// Frees the block; links is empty afterwards. Empty links may be freed again.
+// Frees the blocks; links is empty afterwards. Empty links may be freed again.
 void FreeBorderLinks(BorderLinks& links);
 
 // The successor of record r: the first valid record, in record order, whose start is r's

@@ -103,12 +103,7 @@ void ReplaceEveryCornerPoint(CPolygon& polygon, Int32 point, Int32 by)
             *corner = by;
 }
 
-// The corners where a record's side starts and ends; a triangle's side 2 ends at a.
-Int32 StartCorner(const BorderEdge& record)
-{
-    return record.side;
-}
-
+// The corner where a record's side ends; a triangle's side 2 ends at a.
 Int32 EndCorner(const BorderEdge& record, const CPolygon* polygons)
 {
     return record.side == 2 && polygons[record.polygon].IsTriangle() ? 0 : (record.side + 1) % 4;
@@ -197,7 +192,7 @@ class LoopWalk
     Bool SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) const;
     Bool AnotherCapAt(const Turn& turn) const;
     TouchingCell CellAt(Int32 arriving, Int32 leaving, const Vector& N) const;
-    Int32 CellPoint(Int32 polygon, Int32 corner, Int32 point, const Vector& position);
+    Int32 CellPoint(Int32 arriving, const Vector& position);
     void MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N);
     void CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew);
     Bool TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving);
@@ -451,18 +446,16 @@ Bool LoopWalk::OpenEnd(Int32 cur, Int32 p0)
     return true;
 }
 
-// Whether the turn's point is one where another capped opening touches this one, each of the
-// two polygons there bordering both: leaving is the other opening's side leaving the point in
-// cur's polygon, arriving its side arriving there in q's polygon, and the other opening's walk
-// turns from arriving to leaving.
+// Whether the turn's point is one where another capped opening touches this one and no other:
+// leaving is the other opening's side leaving the point in cur's fan of polygons there, arriving
+// its side arriving there in q's fan, and the other opening's walk turns from arriving to
+// leaving.
 Bool LoopWalk::SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) const
 {
     const BorderEdge* records = cfg_.records;
     leaving = cfg_.links->ownFanStart[turn.cur];
     arriving = cfg_.links->ownFanEnd[turn.q];
     return leaving >= 0 && arriving >= 0 && records[leaving].valid && records[arriving].valid &&
-           records[leaving].polygon == records[turn.cur].polygon &&
-           records[arriving].polygon == records[turn.q].polygon &&
            records[turn.cur].polygon != records[turn.q].polygon &&
            FindSuccessor(*cfg_.links, records, arriving) == leaving;
 }
@@ -489,16 +482,22 @@ TouchingCell LoopWalk::CellAt(Int32 arriving, Int32 leaving, const Vector& N) co
     return {point + cfg_.effectiveOffset * (ka * wb - kb * ua), -ka * wb, kb * ua};
 }
 
-// The point that takes point's place at the polygon's corner: new at position, or the one the
-// other opening's walk put there.
-Int32 LoopWalk::CellPoint(Int32 polygon, Int32 corner, Int32 point, const Vector& position)
+// The point that takes the touching point's place in the fan of polygons that the side arriving
+// there opens: new at position, or the one the other opening's walk put there.
+Int32 LoopWalk::CellPoint(Int32 arriving, const Vector& position)
 {
-    const Int32 current = PolygonCorner(cfg_.polygons[polygon], corner);
+    const BorderEdge& record = cfg_.records[arriving];
+    const Int32 point = record.end;
+    const Int32 current =
+        PolygonCorner(cfg_.polygons[record.polygon], EndCorner(record, cfg_.polygons));
     if (current != point)
         return current;
     const Int32 made = st_.P++;
     cfg_.points[made] = position;
-    ReplaceCornerPoint(cfg_.polygons[polygon], point, made);
+    const BorderLinks& links = *cfg_.links;
+    for (Int32 i = links.fanFirst[point]; i < links.fanFirst[point + 1]; ++i)
+        if (links.fanArriving[i] == arriving)
+            ReplaceEveryCornerPoint(cfg_.polygons[links.fanPolygons[i]], point, made);
     return made;
 }
 
@@ -531,13 +530,11 @@ Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
     if (!HasRoom(2 + 2 * static_cast<Int64>(cfg_.count), 2 * static_cast<Int64>(cfg_.count)))
         return false;
     BorderEdge& record = cfg_.records[turn.cur];
-    const BorderEdge& next = cfg_.records[turn.q];
     const TouchingCell here = CellAt(turn.cur, leaving, turn.N);
     const TouchingCell there = CellAt(arriving, turn.q, turn.N);
     const Int32 made = st_.P;
-    const Int32 A =
-        CellPoint(record.polygon, EndCorner(record, cfg_.polygons), turn.p1, here.position);
-    const Int32 B = CellPoint(next.polygon, StartCorner(next), turn.p1, there.position);
+    const Int32 A = CellPoint(turn.cur, here.position);
+    const Int32 B = CellPoint(arriving, there.position);
     record.firstBand = st_.V;
     const Int32 first = st_.P;
     if (!AppendSection({here.position, here.arrivingD, turn.N, -turn.u}, A,

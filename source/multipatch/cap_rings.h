@@ -8,12 +8,12 @@
 // by two new points A and B at reflex ones. Seam edges (the object's edge selection) that end
 // on the border continue down the sections at plain points, reflex corners and a loop's first
 // section. The chamfer pass afterwards cuts the wall edge of every convex corner by a strip.
-// Where two capped openings touch at one point of two polygons that each border both, neither
-// cap moves the point: each polygon's corner there becomes one new point, the effective offset
-// away from both its sides, which both caps share; each cap runs straight from the one to the
-// other (the two share that edge in opposite directions), and the profile points at or behind
-// the border line of both caps meet there. In mode 0 a point that another capped opening passes
-// stays. No UVWs are written.
+// Where two capped openings, and no more, touch at one point, neither cap moves the point: each
+// of the two fans of polygons round it gets one new point in its place, the effective offset
+// away from the fan's two open sides, which both caps share; each cap runs straight from the one
+// to the other (the two share that edge in opposite directions), and the profile points at or
+// behind the border line of both caps meet there. In mode 0 a point that another capped opening
+// passes stays. No UVWs are written.
 #pragma once
 
 #include "multipatch/border_edge.h"

@@ -115,7 +115,7 @@ TEST(BorderLinks, AtATouchingPointTheNeighboursStayOnTheOpeningOfTheSide)
 TEST(BorderLinks, FailedMemoryForTheFansAtATouchingPointFailsCleanly)
 {
     TouchingFan fan;
-    for (Int32 failAt = 1; failAt <= 3; ++failAt)
+    for (Int32 failAt = 1; failAt <= 4; ++failAt)
     {
         BorderLinks links;
         HostResetAllocationCounters();

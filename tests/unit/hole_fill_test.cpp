@@ -21,8 +21,10 @@ namespace
 {
 
 // A grid of cells x cells unit quads on the XY plane without the cells listed as holes (by
-// x + cells * y); only the points the quads use.
-MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {})
+// x + cells * y), the cells listed as split each made of two triangles (a, b, d) and (b, c, d);
+// only the points the polygons use.
+MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {},
+              const std::vector<Int32>& split = {})
 {
     MeshData mesh;
     std::vector<Int32> index(static_cast<size_t>((cells + 1) * (cells + 1)), -1);
@@ -36,11 +38,21 @@ MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {})
         }
         return i;
     };
+    const auto listed = [cells](const std::vector<Int32>& cellList, Int32 x, Int32 y)
+    { return std::find(cellList.begin(), cellList.end(), x + cells * y) != cellList.end(); };
     for (Int32 y = 0; y < cells; ++y)
         for (Int32 x = 0; x < cells; ++x)
-            if (std::find(holes.begin(), holes.end(), x + cells * y) == holes.end())
-                mesh.polygons.push_back(
-                    CPolygon(point(x, y), point(x + 1, y), point(x + 1, y + 1), point(x, y + 1)));
+        {
+            if (listed(holes, x, y))
+                continue;
+            const Int32 a = point(x, y), b = point(x + 1, y);
+            const Int32 c = point(x + 1, y + 1), d = point(x, y + 1);
+            if (listed(split, x, y))
+                mesh.polygons.insert(mesh.polygons.end(),
+                                     {CPolygon(a, b, d, d), CPolygon(b, c, d, d)});
+            else
+                mesh.polygons.push_back(CPolygon(a, b, c, d));
+        }
     return mesh;
 }
 
@@ -315,6 +327,7 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
     {
         const char* name;
         std::vector<Int32> openings; // cells of a 5 x 5 grid
+        std::vector<Int32> split;    // cells made of two triangles, each with a corner there
     };
     struct Cap
     {
@@ -324,8 +337,9 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         Float offset, chamfer, depth, rim;
     };
     const Layout layouts[] = {
-        {"a diagonal pair", {6, 12}},
-        {"three openings, the middle one touching both", {6, 8, 12}},
+        {"a diagonal pair", {6, 12}, {}},
+        {"three openings, the middle one touching both", {6, 8, 12}, {}},
+        {"a diagonal pair between fans of two triangles", {6, 12}, {7, 11}},
     };
     const Cap caps[] = {
         {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
@@ -346,7 +360,7 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
             {
                 SCOPED_TRACE(std::string(layout.name) + ", " + cap.name + ", openings ticked " +
                              std::to_string(ticked) + " (bits)");
-                MeshData data = Grid(5, layout.openings);
+                MeshData data = Grid(5, layout.openings, layout.split);
                 for (Vector& p : data.points)
                     p = p * 10.0;
                 MeshPtr mesh = MakeMesh(data);
