@@ -112,7 +112,7 @@ class CapFixture
         pc_ = static_cast<Int32>(mesh.points.size());
         vc_ = static_cast<Int32>(mesh.polygons.size());
         FindRecords();
-        EXPECT_TRUE(InitBorderLinks(links_, records_.data(), n(), pc_));
+        EXPECT_TRUE(InitBorderLinks(links_, records_.data(), n(), pc_, mesh_.polygons.data(), vc_));
         Size();
     }
     ~CapFixture() { FreeBorderLinks(links_); }
@@ -835,6 +835,95 @@ TEST(CapRings, APolygonCutBackAtTwoReflexCornersStaysSound)
             EXPECT_EQ(cap.Faults(), std::vector<std::string>()) << what;
             EXPECT_EQ(TurnedOver(cap), std::vector<Int32>()) << what;
         }
+}
+
+// Cells (1, 1) and (2, 2) of a 5 x 5 grid of cells of size 10 are openings that touch at point
+// 14, (20, 20); cells (2, 1) and (1, 2), polygons 6 and 10, each border both there.
+constexpr Int32 kTouching = 14;
+Mesh TouchingOpenings()
+{
+    return Grid(5, 5, 10.0, [](Int32 i, Int32 j) { return i == j && (i == 1 || i == 2); });
+}
+
+// Leaves only the records of the opening of cell (1, 1) valid, as when the other is unticked.
+void KeepOnlyTheLowerOpening(CapFixture& cap)
+{
+    for (BorderEdge& record : cap.records())
+    {
+        const Vector middle = (cap.initial(record.start) + cap.initial(record.end)) * 0.5;
+        record.valid = middle.x >= 10.0 && middle.x <= 20.0 && middle.y >= 10.0 && middle.y <= 20.0;
+    }
+}
+
+// The new points at position.
+Int32 NewPointsAt(const CapFixture& cap, const Vector& position)
+{
+    Int32 found = 0;
+    for (Int32 i = cap.pc(); i < cap.state().P; ++i)
+        found += (cap.point(i) - position).GetLength() < kEps ? 1 : 0;
+    return found;
+}
+
+TEST(CapRings, TouchingOpeningsShareTheCutBackCornersAndMeetBehindTheBorder)
+{
+    Options options;
+    options.mode = 2;
+    options.capOffset = 0.5;
+    options.c = 0.2;
+    options.d = 0.5;
+    options.profile = LipProfile(1.0, 0.2, 0.5);
+    const Float bottom = options.profile.back().y;
+    const Float rim = 0.3;
+    options.profile.push_back({-rim, bottom, 0.0});
+    CapFixture cap(TouchingOpenings(), options);
+    ASSERT_TRUE(cap.WalkAll() && cap.Chamfer());
+
+    // The point stays where it was and drops out; each polygon there gets one corner, the
+    // effective offset 1.5 away from both of its open sides.
+    EXPECT_EQ(cap.point(kTouching), cap.initial(kTouching));
+    for (Int32 g = 0; g < cap.state().V; ++g)
+        EXPECT_FALSE(Uses(cap.polygon(g), kTouching)) << g;
+    const Int32 X = cap.polygon(10).b;
+    const Int32 Y = cap.polygon(6).d;
+    ExpectVectorNear(cap.point(X), Vector(18.5, 21.5, 0));
+    ExpectVectorNear(cap.point(Y), Vector(21.5, 18.5, 0));
+
+    // Each cap runs straight from one corner to the other: the two share that edge in opposite
+    // directions.
+    Int32 lowerCap = 0, upperCap = 0;
+    for (Int32 g = cap.vc(); g < cap.state().V; ++g)
+    {
+        lowerCap += cap.polygon(g).a == Y && cap.polygon(g).b == X ? 1 : 0;
+        upperCap += cap.polygon(g).a == X && cap.polygon(g).b == Y ? 1 : 0;
+    }
+    EXPECT_EQ(lowerCap, 1);
+    EXPECT_EQ(upperCap, 1);
+
+    // Behind the border the two caps' points coincide: under the corner and, for the rim, one
+    // mitred point beyond it.
+    EXPECT_EQ(NewPointsAt(cap, Vector(18.5, 21.5, bottom)), 2);
+    EXPECT_EQ(NewPointsAt(cap, Vector(18.5 - rim, 21.5 + rim, bottom)), 2);
+    EXPECT_EQ(NewPointsAt(cap, Vector(21.5 + rim, 18.5 - rim, bottom)), 2);
+    EXPECT_TRUE(cap.AllFinite());
+    EXPECT_EQ(TurnedOver(cap), std::vector<Int32>());
+}
+
+TEST(CapRings, ModeZeroMovesAPointWhereOpeningsTouchOnlyWhenOneIsTicked)
+{
+    for (const Bool both : {true, false})
+    {
+        Options options;
+        options.mode = 0;
+        options.capOffset = 0.5;
+        CapFixture cap(TouchingOpenings(), options);
+        if (!both)
+            KeepOnlyTheLowerOpening(cap);
+        ASSERT_TRUE(cap.WalkAll());
+        // Alone, the lower opening pulls its corner back along the diagonal, into the other.
+        const Vector expected = both ? Vector(20, 20, 0) : Vector(20.5, 20.5, 0);
+        ExpectVectorNear(cap.point(kTouching), expected);
+        EXPECT_EQ(cap.state().V, cap.vc());
+    }
 }
 
 } // namespace
