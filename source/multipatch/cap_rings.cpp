@@ -179,7 +179,8 @@ class LoopWalk
     Bool HasRoom(Int64 points, Int64 polygons) const;
     Bool WithinBudget() const;
     Bool IsSelected(Int32 element) const { return cfg_.edges->IsSelected(element); }
-    void SelectBandSeams(Int32 band);
+    void SelectBandSeams(Int32 band) { SelectBandSeams(band, cfg_.count); }
+    void SelectBandSeams(Int32 band, Int32 polygons);
 
     Bool AppendSection(const SectionFrame& frame, Int32 borderPoint, const SectionBand& band);
     SectionBand BandFrom(Int32 prevOld, Int32 prevNew, Int32 gap = 0) const;
@@ -193,6 +194,7 @@ class LoopWalk
     Bool AnotherCapAt(const Turn& turn) const;
     TouchingCell CellAt(Int32 arriving, Int32 leaving, const Vector& N) const;
     Int32 CellPoint(Int32 arriving, const Vector& position);
+    Bool FanSeam(Int32 arriving, Int32 leaving) const;
     void MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N);
     void CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew);
     Bool TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving);
@@ -210,6 +212,7 @@ class LoopWalk
     Int32 lastSection_ = -1;
     Int32 lastBorder_ = -1;
     Int32 override_ = -1;
+    Bool firstSeam_ = false; // a seam ends at the loop's first section, a touching corner's
 };
 
 Bool LoopWalk::HasRoom(Int64 points, Int64 polygons) const
@@ -222,9 +225,9 @@ Bool LoopWalk::WithinBudget() const
     return st_.P <= cfg_.pointBudget + kBudgetSlack && st_.V <= cfg_.polygonBudget + kBudgetSlack;
 }
 
-void LoopWalk::SelectBandSeams(Int32 band)
+void LoopWalk::SelectBandSeams(Int32 band, Int32 polygons)
 {
-    for (Int32 g = band; g < band + cfg_.count; ++g)
+    for (Int32 g = band; g < band + polygons; ++g)
         cfg_.edges->Select(Element(g, 3));
 }
 
@@ -405,7 +408,7 @@ Bool LoopWalk::CloseLoop()
     WriteBand(cfg_.polygons, band, lastSection_, firstSection_, cfg_.count, lastBorder_,
               firstBorder_);
     st_.V += cfg_.count;
-    if (IsSelected(Element(start.polygon, NextSide(start, cfg_.polygons))))
+    if (firstSeam_ || IsSelected(Element(start.polygon, NextSide(start, cfg_.polygons))))
         SelectBandSeams(band);
     return WithinBudget();
 }
@@ -501,6 +504,42 @@ Int32 LoopWalk::CellPoint(Int32 arriving, const Vector& position)
     return made;
 }
 
+// The sides of a polygon at point: the one ending there and the one starting there.
+void SidesAt(const CPolygon& polygon, Int32 point, Int32& in, Int32& out)
+{
+    const Int32 corners = polygon.IsTriangle() ? 3 : 4;
+    Int32 k = 0;
+    while (k < corners - 1 && PolygonCorner(polygon, k) != point)
+        ++k;
+    const Int32 sides[4] = {0, 1, corners == 3 ? 3 : 2, 3};
+    out = sides[k];
+    in = sides[(k + corners - 1) % corners];
+}
+
+// Whether a seam edge of the fan that the side arriving at the touching point opens ends
+// there: a selected side at the point other than the fan's two open ones.
+Bool LoopWalk::FanSeam(Int32 arriving, Int32 leaving) const
+{
+    const BorderEdge& record = cfg_.records[arriving];
+    const Int32 point =
+        PolygonCorner(cfg_.polygons[record.polygon], EndCorner(record, cfg_.polygons));
+    const Int32 open[2] = {Element(record.polygon, record.side),
+                           Element(cfg_.records[leaving].polygon, cfg_.records[leaving].side)};
+    const BorderLinks& links = *cfg_.links;
+    for (Int32 i = links.fanFirst[record.end]; i < links.fanFirst[record.end + 1]; ++i)
+    {
+        if (links.fanArriving[i] != arriving)
+            continue;
+        const Int32 g = links.fanPolygons[i];
+        Int32 in, out;
+        SidesAt(cfg_.polygons[g], point, in, out);
+        for (const Int32 element : {Element(g, in), Element(g, out)})
+            if (element != open[0] && element != open[1] && IsSelected(element))
+                return true;
+    }
+    return false;
+}
+
 // The profile points at or behind the border line of a section at a touching corner go where
 // the other cap's do, mitred between the two openings' directions, so that the caps meet there.
 void LoopWalk::MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N)
@@ -532,20 +571,29 @@ Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
     BorderEdge& record = cfg_.records[turn.cur];
     const TouchingCell here = CellAt(turn.cur, leaving, turn.N);
     const TouchingCell there = CellAt(arriving, turn.q, turn.N);
+    // A seam edge inside a fan runs on down the section there.
+    const Bool seamHere = FanSeam(turn.cur, leaving);
+    const Bool seamThere = FanSeam(arriving, turn.q);
     const Int32 made = st_.P;
     const Int32 A = CellPoint(turn.cur, here.position);
     const Int32 B = CellPoint(arriving, there.position);
     record.firstBand = st_.V;
     const Int32 first = st_.P;
-    if (!AppendSection({here.position, here.arrivingD, turn.N, -turn.u}, A,
-                       BandFrom(turn.p0, A, st_.P - made)))
+    const SectionBand join = BandFrom(turn.p0, A, st_.P - made);
+    if (!AppendSection({here.position, here.arrivingD, turn.N, -turn.u}, A, join))
         return false;
+    if (seamHere && join.make)
+        SelectBandSeams(record.firstBand);
+    firstSeam_ = firstSeam_ || (seamHere && !join.make);
     MeetBehindTheBorder(first, here, turn.N);
     const Int32 second = st_.P;
     if (!AppendSection({there.position, there.leavingD, turn.N, -turn.w}, B, {}))
         return false;
     MeetBehindTheBorder(second, there, turn.N);
+    const Int32 band = st_.V;
     CornerBand(first, second, A, B);
+    if (seamThere)
+        SelectBandSeams(band, st_.V - band);
     override_ = B;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "vector_near.h"
 
 #include "host/mesh/neighbor.h"
+#include "multipatch/polygon_corner.h"
 
 #include <gtest/gtest.h>
 
@@ -923,6 +924,40 @@ TEST(CapRings, ModeZeroMovesAPointWhereOpeningsTouchOnlyWhenOneIsTicked)
         const Vector expected = both ? Vector(20, 20, 0) : Vector(20.5, 20.5, 0);
         ExpectVectorNear(cap.point(kTouching), expected);
         EXPECT_EQ(cap.state().V, cap.vc());
+    }
+}
+
+// The side's end point of edge element e (4 polygon + side) as the polygon is now.
+Int32 EdgeEnd(const CapFixture& cap, Int32 e)
+{
+    const CPolygon& p = cap.polygon(e / 4);
+    return e % 4 == 3 || (e % 4 == 2 && p.IsTriangle()) ? p.a : PolygonCorner(p, e % 4 + 1);
+}
+
+TEST(CapRings, ASeamInsideAFanAtATouchingPointRunsDownBothCaps)
+{
+    // Polygon 10 of the touching openings becomes two triangles whose common side, from the
+    // touching point to (10, 30), is a seam edge.
+    Mesh mesh = TouchingOpenings();
+    const CPolygon q = mesh.polygons[10];
+    mesh.polygons[10] = CPolygon(q.a, q.b, q.d, q.d);
+    mesh.polygons.push_back(CPolygon(q.b, q.c, q.d, q.d));
+    for (const Bool seam : {true, false})
+    {
+        CapFixture cap(mesh, Options{});
+        if (seam)
+            cap.edges().Select(4 * 10 + 1);
+        ASSERT_TRUE(cap.WalkAll());
+        const Int32 X = cap.polygon(10).b;
+        ASSERT_EQ(cap.polygon(static_cast<Int32>(mesh.polygons.size()) - 1).a, X);
+        // Each cap's section at the fan's new corner carries the seam on, from the corner down.
+        Int32 intoX = 0;
+        for (const Int32 e : cap.NewSelected())
+            intoX += EdgeEnd(cap, e) == X ? 1 : 0;
+        EXPECT_EQ(intoX, seam ? 2 : 0);
+        EXPECT_EQ(cap.edges().IsSelected(4 * 10 + 1), seam);
+        EXPECT_EQ(cap.Faults(), std::vector<std::string>());
+        EXPECT_EQ(TurnedOver(cap), std::vector<Int32>());
     }
 }
 
