@@ -473,7 +473,10 @@ Bool LoopWalk::AnotherCapAt(const Turn& turn) const
 }
 
 // The corner of the polygon whose side arriving ends and whose side leaving starts at the
-// touching point, from the initial positions only, so that both walks find the same.
+// touching point, from the initial positions only, so that both walks find the same. Each cap
+// cuts the corner straight from a point on its own side of the shared edge to one on the
+// other; with the corner less than half the cap size away from the sides those would cross
+// over, so it stays at least that far.
 TouchingCell LoopWalk::CellAt(Int32 arriving, Int32 leaving, const Vector& N) const
 {
     const Vector* initial = cfg_.initial;
@@ -482,7 +485,8 @@ TouchingCell LoopWalk::CellAt(Int32 arriving, Int32 leaving, const Vector& N) co
     const Vector wb = Unit(initial[cfg_.records[leaving].end] - point);
     const Float ka = Miter(Cross(ua, N), wb);
     const Float kb = Miter(Cross(wb, N), ua);
-    return {point + cfg_.effectiveOffset * (ka * wb - kb * ua), -ka * wb, kb * ua};
+    const Float away = std::max(cfg_.effectiveOffset, 0.5 * cfg_.s);
+    return {point + away * (ka * wb - kb * ua), -ka * wb, kb * ua};
 }
 
 // The point that takes the touching point's place in the fan of polygons that the side arriving

@@ -10,10 +10,10 @@
 // section. The chamfer pass afterwards cuts the wall edge of every convex corner by a strip.
 // Where two capped openings, and no more, touch at one point, neither cap moves the point: each
 // of the two fans of polygons round it gets one new point in its place, the effective offset
-// away from the fan's two open sides, which both caps share; each cap runs straight from the one
-// to the other (the two share that edge in opposite directions), and the profile points at or
-// behind the border line of both caps meet there. In mode 0 a point that another capped opening
-// passes stays. No UVWs are written.
+// (at least half the cap size) away from the fan's two open sides, which both caps share; each cap
+// runs straight from the one to the other (the two share that edge in opposite directions), and the
+// profile points at or behind the border line of both caps meet there. In mode 0 a point that
+// another capped opening passes stays. No UVWs are written.
 #pragma once
 
 #include "multipatch/border_edge.h"

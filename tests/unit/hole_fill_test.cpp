@@ -345,6 +345,8 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
         {"wall and lip with all parts", 2, false, 0.0, 0.2, 0.5, 0.3},
         {"wall and lip with an offset", 2, false, 0.5, 0.2, 0.5, 0.3},
+        {"wall and lip with a negative offset", 2, false, -0.75, 0.2, 0.5, 0.3},
+        {"wall with a negative offset as large as its size", 1, false, -1.0, 0.0, 0.0, 0.0},
         {"flat ring extruded", 1, true, 0.0, 0.0, 0.5, 0.0},
         {"profile spline", 3, true, 0.0, 0.0, 0.5, 0.0},
         {"border offset only", 0, false, 0.5, 0.0, 0.0, 0.0},
