@@ -137,10 +137,10 @@ struct SectionBand
     Int32 gap = 0;
 };
 
-// One polygon's corner at a point where two capped openings touch: the polygon's side arriving
-// at the point borders one opening, its side leaving it the other. Both caps put the corner at
-// the same place, the effective offset away from both sides, and their sections there lean
-// toward their own opening.
+// The corner of one fan of polygons round a point where two capped openings touch: the fan's
+// side arriving at the point borders one opening, its side leaving it the other. Both caps put
+// the corner at the same place, away from both sides, and their sections there lean toward
+// their own opening.
 struct TouchingCell
 {
     Vector position;
@@ -565,9 +565,9 @@ void LoopWalk::CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew)
         cfg_.polygons[st_.V++] = CPolygon(next + k - 1, prev + k - 1, prev + k, next + k);
 }
 
-// Where two capped openings touch at one point, each of the two polygons there gets one new
-// corner, shared by both caps; the point itself stays and drops out. Each cap runs straight
-// from the one corner to the other, so the two caps share that diagonal in opposite directions.
+// Where two capped openings touch at one point, each of the two fans of polygons there gets one
+// new corner, shared by both caps; the point itself stays and drops out. Each cap runs straight
+// from the one corner to the other, so the two caps share that edge in opposite directions.
 Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
 {
     if (!HasRoom(2 + 2 * static_cast<Int64>(cfg_.count), 2 * static_cast<Int64>(cfg_.count)))
