@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
@@ -481,6 +482,37 @@ Selections RandomSelections(std::mt19937& random, const MeshData& mesh)
     return selected;
 }
 
+// The coordinates' bits, so that NaN coordinates compare too.
+std::vector<std::array<UInt64, 3>> CoordinateBits(const std::vector<Vector>& points)
+{
+    std::vector<std::array<UInt64, 3>> bits(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const Float c[3] = {points[i].x, points[i].y, points[i].z};
+        std::memcpy(bits[i].data(), c, sizeof(c));
+    }
+    return bits;
+}
+
+// 200 polygons whose corners lie close in index, some of them stored triangles, so that
+// merged corners, emptied polygons and unused points all occur.
+void AddPolygonsCloseInIndex(std::mt19937& random, MeshData& mesh)
+{
+    const Int32 count = static_cast<Int32>(mesh.points.size());
+    std::uniform_int_distribution<int> coin(0, 2);
+    std::uniform_int_distribution<int> start(0, count - 13);
+    std::uniform_int_distribution<int> offset(0, 12);
+    for (Int32 i = 0; i < 200; ++i)
+    {
+        const Int32 base = start(random);
+        CPolygon p(base + offset(random), base + offset(random), base + offset(random),
+                   base + offset(random));
+        if (coin(random) == 0)
+            p.d = p.c;
+        mesh.polygons.push_back(p);
+    }
+}
+
 // Optimizes mesh, with UVWs and the selections, and expects what the plain rule answers.
 void ExpectThePlainAnswer(const MeshData& mesh, const Selections& selected, const Settings& s)
 {
@@ -494,7 +526,7 @@ void ExpectThePlainAnswer(const MeshData& mesh, const Selections& selected, cons
     ASSERT_TRUE(Optimize(op.get(), s));
 
     const Optimized expected = PlainOptimize(mesh, selected, s);
-    EXPECT_EQ(Points(*op), expected.points);
+    EXPECT_EQ(CoordinateBits(Points(*op)), CoordinateBits(expected.points));
     ASSERT_EQ(Polygons(*op), expected.polygons);
     for (size_t i = 0; i < expected.uvws.size(); ++i)
         ExpectSameUvw(Uvw(*op, static_cast<Int32>(i)), expected.uvws[i]);
@@ -512,7 +544,6 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnRandomMeshes)
     // corners, emptied polygons and unused points all occur.
     std::mt19937 random(11);
     std::uniform_int_distribution<int> lattice(0, 7);
-    std::uniform_int_distribution<int> coin(0, 2);
     for (const Float tolerance : {0.0, 0.125, 0.25, 0.3})
         for (Int32 flags = 0; flags < 8; ++flags)
         {
@@ -524,19 +555,79 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnRandomMeshes)
             for (Int32 i = 0; i < 300; ++i)
                 mesh.points.push_back(
                     Vector(lattice(random), lattice(random), lattice(random) % 2) * 0.125);
-            std::uniform_int_distribution<int> start(0, 300 - 13);
-            std::uniform_int_distribution<int> offset(0, 12);
-            for (Int32 i = 0; i < 200; ++i)
-            {
-                const Int32 base = start(random);
-                CPolygon p(base + offset(random), base + offset(random), base + offset(random),
-                           base + offset(random));
-                if (coin(random) == 0)
-                    p.d = p.c;
-                mesh.polygons.push_back(p);
-            }
+            AddPolygonsCloseInIndex(random, mesh);
             ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
         }
+}
+
+TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnTinyTolerancesFarOutAndNonFinitePoints)
+{
+    // Points on a small lattice of steps around a centre, many of them duplicates; where the
+    // tolerance is tiny beside the coordinates, cell numbers outgrow their fractions. Some
+    // coordinates become NaN or infinite, in repeated positions.
+    const Float inf = std::numeric_limits<Float>::infinity();
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    struct Row
+    {
+        Float tolerance, centre, step;
+        Bool nonFinite;
+    };
+    const Row rows[] = {
+        {1e-20, 100.0, 1e-12, false}, {std::numeric_limits<Float>::denorm_min(), 1.0, 1e-15, false},
+        {0.01, 1e30, 1e16, false},    {0.01, -1e30, 3e14, false},
+        {0.3, 0.0, 0.125, true},      {0.0, 0.0, 0.125, true},
+        {1e-20, 100.0, 1e-12, true},
+    };
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> lattice(0, 3);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const Float odd[] = {nan, inf, -inf};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "tolerance " << row.tolerance << ", centre "
+                                        << row.centre << ", non-finite " << row.nonFinite);
+        MeshData mesh;
+        for (Int32 i = 0; i < 300; ++i)
+        {
+            Float c[3];
+            for (Float& v : c)
+            {
+                const Int32 k = lattice(random);
+                v = row.centre + k * row.step;
+                if (row.nonFinite && pick(random) == 0)
+                    v = odd[k % 3];
+            }
+            mesh.points.push_back(Vector(c[0], c[1], c[2] * (i % 2)));
+        }
+        AddPolygonsCloseInIndex(random, mesh);
+        const Settings s{row.tolerance, true, true, true};
+        EXPECT_LT(PlainOptimize(mesh, {}, s).points.size(), mesh.points.size())
+            << "duplicates merge";
+        ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
+    }
+}
+
+TEST(OptimizeTest, ManyNonFinitePointsOrAToleranceTinyBesideTheCoordinatesFinish)
+{
+    // Each would share one cell with all the others: NaN points are all kept, and at the tiny
+    // tolerance only the exact duplicates (the second half) merge.
+    const Int32 count = 200000;
+    MeshData nans;
+    MeshData duplicated;
+    for (Int32 i = 0; i < count; ++i)
+    {
+        nans.points.push_back(Vector(std::nan(""), 1, 2));
+        duplicated.points.push_back(Vector(1.0 + (i % (count / 2)) * 1e-9, 2, 3));
+    }
+    MeshPtr op = MakeMesh(nans, false);
+    ASSERT_TRUE(Optimize(op.get(), {0.01, true, false, false}));
+    EXPECT_EQ(op->GetPointCount(), count);
+
+    op = MakeMesh(duplicated, false);
+    ASSERT_TRUE(Optimize(op.get(), {1e-300, true, false, false}));
+    const std::vector<Vector> firstHalf(duplicated.points.begin(),
+                                        duplicated.points.begin() + count / 2);
+    EXPECT_EQ(Points(*op), firstHalf);
 }
 
 TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnChainsAcrossCellSides)

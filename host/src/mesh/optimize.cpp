@@ -44,6 +44,17 @@ struct CellKey
 // Cell coordinates stay well inside Int64, so that a neighbour (+1, -1) never overflows.
 constexpr Float kCellLimit = 4.0e18;
 
+// Whether p lies within the tolerance of no point at all, so that it needs no search: a NaN
+// coordinate makes a difference NaN; under a finite tolerance, an infinite one makes it NaN or
+// infinite.
+Bool WithinNone(const Vector& p, Float tolerance)
+{
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+        return true;
+    return std::isfinite(tolerance) &&
+           !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
 // Exact coordinates as a key (for tolerance 0); -0 and 0 are one value.
 Int64 ExactCoordinate(Float value)
 {
@@ -72,12 +83,14 @@ struct CellPlace
 // the points within the tolerance of a point lie in its own cell along an axis unless it is
 // within the tolerance of a cell side: mostly one cell, at most eight, rather than all 27
 // around it. The grid is shifted by 0.3 cells so that round coordinates (0, integers, halves)
-// lie inside cells rather than near their sides.
+// lie inside cells rather than near their sides. Cells are wider where the tolerance is tiny
+// beside the coordinates (largest: the largest finite absolute coordinate), so that cell numbers
+// keep their fractions: else they would lose them, and far out, all points would share a cell.
 class CellGrid
 {
   public:
-    explicit CellGrid(Float tolerance)
-        : tolerance_(tolerance), perUnit_(tolerance > 0.0 ? CellsPerUnit(tolerance) : 0.0),
+    CellGrid(Float tolerance, Float largest)
+        : tolerance_(tolerance), perUnit_(tolerance > 0.0 ? CellsPerUnit(tolerance, largest) : 0.0),
           reach_(tolerance * perUnit_ + kMargin)
     {
     }
@@ -102,19 +115,22 @@ class CellGrid
     static constexpr Float kShift = 0.3;                     // in cells
     static constexpr Float kMargin = 0.01;                   // in cells
     static constexpr Float kFractionLimit = 1099511627776.0; // 2^40 cells: 12 bits of fraction
+    static constexpr Float kWidest = 0.5 * kFractionLimit;   // the cells out to largest
 
-    // Cells of at least kMinCellWidth tolerances; a whole number of them per unit where they
-    // are smaller than a unit, so that round coordinates lie alike in their cells.
-    static Float CellsPerUnit(Float tolerance)
+    // Cells of at least kMinCellWidth tolerances, and no more than kWidest out to largest; a
+    // whole number of them per unit where they are smaller than a unit, so that round
+    // coordinates lie alike in their cells.
+    static Float CellsPerUnit(Float tolerance, Float largest)
     {
-        const Float cells = 1.0 / (kMinCellWidth * tolerance);
+        const Float cells =
+            std::min(1.0 / (kMinCellWidth * tolerance), kWidest / std::max(largest, 1.0));
         return cells >= 1.0 ? std::floor(cells) : cells;
     }
 
     // The cell number of value along an axis; marks in near the neighbours that can hold a
     // point within the tolerance: one when the value lies within the tolerance of a side, with
-    // a margin far above the rounding of cell numbers. Far out (or NaN), where cell numbers
-    // lose their fractions, both, which bounds the work.
+    // a margin far above the rounding of cell numbers. Beyond the fraction limit (only infinite
+    // coordinates at an infinite tolerance), both, which bounds the work.
     Int64 Coordinate(Float value, Int32 axis, UChar& near) const
     {
         const Float c = value * perUnit_ + kShift;
@@ -276,14 +292,28 @@ Int32 SearchNeighbours(const PointGrid& grid, const CellPlace& place, const Vect
 
 constexpr Int32 kLookAhead = 16;
 
+// The largest absolute finite coordinate of the points, 0 for none.
+Float LargestCoordinate(const Vector* points, Int32 count)
+{
+    Float largest = 0.0;
+    for (Int32 i = 0; i < count; ++i)
+        for (const Float c : {points[i].x, points[i].y, points[i].z})
+            if (std::fabs(c) > largest && std::isfinite(c))
+                largest = std::fabs(c);
+    return largest;
+}
+
+// Marks in near the points that need no search.
+constexpr UChar kAlone = 0x80;
+
 // target[i] = the kept point that point i merges into (i itself when it is kept): the lowest
 // kept point within the tolerance, so the order in which the cells are searched does not
 // matter. The home cell comes first, as its slot is where a kept point goes. The cells'
 // hashes are worked out first, so that the slots of later points load while earlier ones are
-// searched.
+// searched. A point within the tolerance of none is kept and stays out of the grid.
 Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
 {
-    const CellGrid cells(tolerance);
+    const CellGrid cells(tolerance, LargestCoordinate(points, count));
     PointGrid grid(points, count, cells);
     Block<UInt64> homeHash(count, BlockFill::none);
     Block<UChar> near(count, BlockFill::none);
@@ -291,6 +321,12 @@ Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32*
         return false;
     for (Int32 i = 0; i < count; ++i)
     {
+        if (WithinNone(points[i], tolerance))
+        {
+            homeHash.data[i] = 0;
+            near.data[i] = kAlone;
+            continue;
+        }
         const CellPlace place = cells.Place(points[i]);
         homeHash.data[i] = PointGrid::Hash(place.home);
         near.data[i] = place.near;
@@ -299,6 +335,11 @@ Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32*
     {
         if (i + kLookAhead < count)
             grid.Prefetch(homeHash.data[i + kLookAhead]);
+        if (near.data[i] == kAlone)
+        {
+            target[i] = i;
+            continue;
+        }
         const Vector& p = points[i];
         const Int64 homeSlot = grid.Find(homeHash.data[i], [&] { return cells.Home(p); });
         Int32 best = FirstWithin(grid, grid.First(homeSlot), points, p, tolerance, -1);
