@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace
 {
+
+constexpr Float kFullTurn = 6.28318530717958647692;
 
 Bool PointsInRange(const BorderEdge* records, Int32 n, Int32 pointCount)
 {
@@ -167,9 +170,48 @@ Int32 FollowFan(const BorderLinks& links, const BorderEdge* records, const Touch
     return -1;
 }
 
-// ownFanStart and ownFanEnd at the touching points; true without a change when there are none.
+// The sum of the normals of the polygons round touching point v, each taken at its corner v.
+Vector FanNormal(const TouchingFans& fans, const CPolygon* polygons, const Vector* points, Int32 v)
+{
+    Vector sum;
+    for (Int32 i = fans.first[v]; i < fans.first[v + 1]; ++i)
+    {
+        Int32 before, after;
+        if (CornersAround(polygons[fans.polygons[i]], v, before, after))
+            sum += Cross(points[after] - points[v], points[before] - points[v]);
+    }
+    return sum;
+}
+
+// turnStart[r] and turnEnd for record r arriving where three or more records start: the record
+// leaving the point at the smallest turn from r's direction back along itself, round normal.
+void FillTurn(BorderLinks& links, const BorderEdge* records, const Vector* points,
+              const Vector& normal, Int32 r)
+{
+    const Int32 v = records[r].end;
+    const Vector back = points[records[r].start] - points[v];
+    Float best = 0.0;
+    for (Int32 i = links.startFirst[v]; i < links.startFirst[v + 1]; ++i)
+    {
+        const Int32 s = links.startRecords[i];
+        const Vector out = points[records[s].end] - points[v];
+        Float turn = std::atan2(Dot(Cross(back, out), normal), Dot(back, out));
+        if (turn <= 0.0)
+            turn += kFullTurn;
+        if (std::isfinite(turn) && (links.turnStart[r] < 0 || turn < best))
+        {
+            links.turnStart[r] = s;
+            best = turn;
+        }
+    }
+    if (links.turnStart[r] >= 0)
+        links.turnEnd[links.turnStart[r]] = r;
+}
+
+// ownFanStart and ownFanEnd at the touching points, with points the turns; true without a
+// change when there are none.
 Bool FillOwnFans(BorderLinks& links, const BorderEdge* records, Int32 n, const CPolygon* polygons,
-                 Int32 polygonCount)
+                 Int32 polygonCount, const Vector* points)
 {
     Bool touching = false;
     for (Int32 p = 0; p < links.pointCount && !touching; ++p)
@@ -189,6 +231,9 @@ Bool FillOwnFans(BorderLinks& links, const BorderEdge* records, Int32 n, const C
             links.ownFanEnd[r] =
                 FollowFan(links, records, fans, polygons, polygonCount, r, false, [](Int32) {});
     }
+    for (Int32 r = 0; r < n && points; ++r)
+        if (ListSize(links.startFirst, records[r].end) >= 3)
+            FillTurn(links, records, points, FanNormal(fans, polygons, points, records[r].end), r);
     links.fanFirst = fans.first.release();
     links.fanPolygons = fans.polygons.release();
     links.fanArriving = fans.arriving.release();
@@ -208,13 +253,13 @@ Int32 FirstValid(const BorderEdge* records, const Int32* first, const Int32* lis
 } // namespace
 
 Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int32 pointCount,
-                     const CPolygon* polygons, Int32 polygonCount)
+                     const CPolygon* polygons, Int32 polygonCount, const Vector* points)
 {
     links = BorderLinks();
     if (n < 0 || pointCount < 0 || (n > 0 && !records) || !PointsInRange(records, n, pointCount))
         return false;
     const Int64 listSize = static_cast<Int64>(pointCount) + 1;
-    Int32* block = NewMem<Int32>(2 * listSize + 4 * static_cast<Int64>(n));
+    Int32* block = NewMem<Int32>(2 * listSize + 6 * static_cast<Int64>(n));
     if (!block)
         return false;
     links.pointCount = pointCount;
@@ -224,10 +269,12 @@ Bool InitBorderLinks(BorderLinks& links, const BorderEdge* records, Int32 n, Int
     links.endRecords = links.endFirst + listSize;
     links.ownFanStart = links.endRecords + n;
     links.ownFanEnd = links.ownFanStart + n;
+    links.turnStart = links.ownFanEnd + n;
+    links.turnEnd = links.turnStart + n;
     FillLists(records, n, pointCount, &BorderEdge::start, links.startFirst, links.startRecords);
     FillLists(records, n, pointCount, &BorderEdge::end, links.endFirst, links.endRecords);
-    std::fill(links.ownFanStart, links.ownFanStart + 2 * static_cast<Int64>(n), -1);
-    if (polygons && !FillOwnFans(links, records, n, polygons, polygonCount))
+    std::fill(links.ownFanStart, links.ownFanStart + 4 * static_cast<Int64>(n), -1);
+    if (polygons && !FillOwnFans(links, records, n, polygons, polygonCount, points))
     {
         FreeBorderLinks(links);
         return false;
@@ -247,6 +294,9 @@ void FreeBorderLinks(BorderLinks& links)
 Int32 FindSuccessor(const BorderLinks& links, const BorderEdge* records, Int32 r)
 {
     assert(links.startFirst && records[r].end >= 0 && records[r].end < links.pointCount);
+    const Int32 turn = links.turnStart[r];
+    if (turn >= 0)
+        return records[turn].valid ? turn : -1;
     return FirstValid(records, links.startFirst, links.startRecords, records[r].end,
                       links.ownFanStart[r]);
 }
@@ -254,6 +304,9 @@ Int32 FindSuccessor(const BorderLinks& links, const BorderEdge* records, Int32 r
 Int32 FindPredecessor(const BorderLinks& links, const BorderEdge* records, Int32 r)
 {
     assert(links.endFirst && records[r].start >= 0 && records[r].start < links.pointCount);
+    const Int32 turn = links.turnEnd[r];
+    if (turn >= 0)
+        return records[turn].valid ? turn : -1;
     return FirstValid(records, links.endFirst, links.endRecords, records[r].start,
                       links.ownFanEnd[r]);
 }

@@ -96,7 +96,7 @@ Bool MakeRecords(BorderSides& sides, const PolygonObject& op, Int32 n, Open&& op
     sides.n = n;
     FillRecords(sides, op, open);
     if (!InitBorderLinks(sides.links, sides.records, n, op.GetPointCount(), op.GetPolygonR(),
-                         op.GetPolygonCount()))
+                         op.GetPolygonCount(), op.GetPointR()))
     {
         FreeBorderSides(sides);
         return false;
