@@ -452,14 +452,19 @@ Bool LoopWalk::OpenEnd(Int32 cur, Int32 p0)
 // Whether the turn's point is one where another capped opening touches this one and no other:
 // leaving is the other opening's side leaving the point in cur's fan of polygons there, arriving
 // its side arriving there in q's fan, and the other opening's walk turns from arriving to
-// leaving.
+// leaving. Where three or more openings pass through the point, leaving and arriving border the
+// openings on either side of this one, and one of them capped is enough: each fan there then
+// gets its own corner.
 Bool LoopWalk::SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) const
 {
     const BorderEdge* records = cfg_.records;
     leaving = cfg_.links->ownFanStart[turn.cur];
     arriving = cfg_.links->ownFanEnd[turn.q];
-    return leaving >= 0 && arriving >= 0 && records[leaving].valid && records[arriving].valid &&
-           records[turn.cur].polygon != records[turn.q].polygon &&
+    if (leaving < 0 || arriving < 0 || records[turn.cur].polygon == records[turn.q].polygon)
+        return false;
+    if (cfg_.links->turnStart[turn.cur] >= 0)
+        return records[leaving].valid || records[arriving].valid;
+    return records[leaving].valid && records[arriving].valid &&
            FindSuccessor(*cfg_.links, records, arriving) == leaving;
 }
 

@@ -24,7 +24,7 @@ namespace
 // x + cells * y), the cells listed as split each made of two triangles (a, b, d) and (b, c, d);
 // only the points the polygons use.
 MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {},
-              const std::vector<Int32>& split = {})
+              const std::vector<Int32>& split = {}, const std::vector<Int32>& halved = {})
 {
     MeshData mesh;
     std::vector<Int32> index(static_cast<size_t>((cells + 1) * (cells + 1)), -1);
@@ -47,7 +47,9 @@ MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {},
                 continue;
             const Int32 a = point(x, y), b = point(x + 1, y);
             const Int32 c = point(x + 1, y + 1), d = point(x, y + 1);
-            if (listed(split, x, y))
+            if (listed(halved, x, y))
+                mesh.polygons.push_back(CPolygon(a, b, d, d));
+            else if (listed(split, x, y))
                 mesh.polygons.insert(mesh.polygons.end(),
                                      {CPolygon(a, b, d, d), CPolygon(b, c, d, d)});
             else
@@ -328,6 +330,7 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         const char* name;
         std::vector<Int32> openings; // cells of a 5 x 5 grid
         std::vector<Int32> split;    // cells made of two triangles, each with a corner there
+        std::vector<Int32> halved;   // split cells whose second triangle is an opening too
     };
     struct Cap
     {
@@ -337,9 +340,10 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         Float offset, chamfer, depth, rim;
     };
     const Layout layouts[] = {
-        {"a diagonal pair", {6, 12}, {}},
-        {"three openings, the middle one touching both", {6, 8, 12}, {}},
-        {"a diagonal pair between fans of two triangles", {6, 12}, {7, 11}},
+        {"a diagonal pair", {6, 12}, {}, {}},
+        {"three openings, the middle one touching both", {6, 8, 12}, {}, {}},
+        {"a diagonal pair between fans of two triangles", {6, 12}, {7, 11}, {}},
+        {"three openings through one point of a fan of triangles", {6}, {7, 11}, {7, 11}},
     };
     const Cap caps[] = {
         {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
@@ -357,12 +361,13 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
     for (const Layout& layout : layouts)
         for (const Cap& cap : caps)
         {
-            const Int32 openings = static_cast<Int32>(layout.openings.size());
+            const Int32 openings =
+                static_cast<Int32>(layout.openings.size() + layout.halved.size());
             for (Int32 ticked = 1; ticked < 1 << openings; ++ticked)
             {
                 SCOPED_TRACE(std::string(layout.name) + ", " + cap.name + ", openings ticked " +
                              std::to_string(ticked) + " (bits)");
-                MeshData data = Grid(5, layout.openings, layout.split);
+                MeshData data = Grid(5, layout.openings, layout.split, layout.halved);
                 for (Vector& p : data.points)
                     p = p * 10.0;
                 MeshPtr mesh = MakeMesh(data);
