@@ -108,8 +108,10 @@ PatchGrid::PatchGrid(Int32 k) : k_(k)
     BaseContainer& bc = *multipatch_->GetDataInstance();
     bc.SetBool(MULTIPATCH_UVW, true);
     bc.SetBool(MULTIPATCH_SEAMS, true);
-    // Timed: the merge, the seam stage, the UVW tag and the first optimize.
+    // Timed: the merge, the seam stage, the UVW tag and the first optimize; the hole step and
+    // the last optimize are left out.
     bc.SetBool(MULTIPATCH_OPTIMIZE, false);
+    bc.SetBool(MULTIPATCH_HOLES, false);
     for (Int32 j = 0; j < k; ++j)
         for (Int32 i = 0; i < k; ++i)
         {
