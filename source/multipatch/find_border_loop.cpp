@@ -10,7 +10,7 @@ Int32 FindBorderLoop(const BorderEdge* records, Int32 n, Int32 mask, const Borde
         ++cursor;
     const Int32 k = cursor;
     if (k >= n)
-        return -1;
+        return kNoFreeBorderRecord;
     Int32 cur = k;
     for (Int64 budget = n;;)
     {
@@ -18,7 +18,7 @@ Int32 FindBorderLoop(const BorderEdge* records, Int32 n, Int32 mask, const Borde
         if (p < 0 || (records[p].state & mask) != 0)
             return cur;
         if (--budget < 0)
-            return -1;
+            return kBorderLoopOverrun;
         cur = p;
         if (cur == k)
             return k;

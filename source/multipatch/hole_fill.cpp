@@ -90,7 +90,8 @@ HoleFill::Next HoleFill::Prepare()
         bc_.SetInt32(MULTIPATCH_HOLE_COUNT, 0);
         return Next::Done;
     }
-    NumberHoles(sides_, op_->GetPointR(), bc_);
+    if (NumberHoles(sides_, op_->GetPointR(), bc_) < 0)
+        return Next::Fail; // a border that cannot be followed, found before op changes
     const BaseObject* spline =
         cap_.mode == 3 ? bc_.GetObjectLink(MULTIPATCH_CAP_PROFILE, doc_) : nullptr;
     if (!BuildCapProfile(mode_, profile_, chamfer_, cap_, spline))
@@ -100,7 +101,11 @@ HoleFill::Next HoleFill::Prepare()
     // Without an enabled hole op need not grow first: the optimize would take the room off
     // again, unused.
     Int32 cursor = 0;
-    if (FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links, cursor) < 0)
+    const Int32 first =
+        FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links, cursor);
+    if (first == kBorderLoopOverrun)
+        return Next::Fail; // a border that cannot be followed, found before op changes
+    if (first == kNoFreeBorderRecord)
     {
         FreeBuffers();
         OptimizeMesh(doc_, op_, kUnfilledTolerance, true, true);
@@ -121,12 +126,14 @@ Bool HoleFill::Cap()
     state.V = vc_;
     state.corners = corners_;
     Int32 cursor = 0;
-    for (Int32 start =
-             FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links, cursor);
-         start >= 0;
-         start = FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links, cursor))
+    Int32 start;
+    while ((start = FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links,
+                                   cursor)) >= 0)
         if (!WalkCapLoop(settings_, state, start))
             return false;
+    // Records that no chain reaches would stay uncapped: fail as a cap out of room does.
+    if (start == kBorderLoopOverrun)
+        return false;
     return chamfer_ <= 0.0 || ChamferCapCorners(settings_, state);
 }
 

@@ -23,8 +23,11 @@
 // MULTIPATCH_CAP_FLAT is on. The edge selection (the seam edges) follows the new polygons.
 // True also when there is nothing to do (no border side: count 0, old label points stay; cap
 // mode 0 with offset 0: op unchanged after the numbering). False, with every buffer freed,
-// when the adjacency, an allocation or the resize fails or the cap outgrows its room (counts
-// beyond Int32 included); op may then be resized and partly filled, and the caller drops it.
+// when the adjacency, an allocation or the resize fails, the cap outgrows its room (counts
+// beyond Int32 included) or an enabled border cannot be followed (FindBorderLoop's overrun:
+// sides at one angle where three or more openings meet can pair two sides arriving there with
+// one leaving); op may then be resized and partly filled, and the caller drops it. An overrun
+// in the numbering or at the first enabled chain fails before op changes.
 // Reads the border sides from adjacency when an earlier step on the same mesh built it there
 // and no pre-fill changes op first; leaves adjacency forgotten.
 Bool FillHoles(BaseDocument* doc, PolygonObject* op, BaseContainer& bc, MeshAdjacency& adjacency);
@@ -52,10 +55,12 @@ class HoleFill
     };
     // The pre-fill, the border sides, the numbering, the profile and the growth of op for the
     // cap; ends early where nothing is to be capped (no side, mode 0 with offset 0, no enabled
-    // hole: after an optimize).
+    // hole: after an optimize). Fail also on an overrun in the numbering or at the first
+    // enabled chain.
     Next Prepare();
     // The walk over every enabled loop and chain, then the chamfer pass; false when the cap
-    // outgrows its room. Needs Prepare's answer Cap; once only.
+    // outgrows its room or a later chain cannot be followed. Needs Prepare's answer Cap; once
+    // only.
     Bool Cap();
     // The optimize, the UVWs of the new polygons and the flat cap's depth. After Cap.
     void Finish();

@@ -45,16 +45,17 @@ class HoleNumbering
     {
         const Int32 start = FirstStart(sides_);
         BeginHole();
-        NumberFrom(start);
+        const Bool followed = NumberFrom(start);
         const Int32 count = std::min(hole_, kMultiPatchMaxStoredCount);
         bc_.SetInt32(MULTIPATCH_HOLE_COUNT, count);
         KeepEnabledRecords();
-        return count;
+        return followed ? count : -1;
     }
 
   private:
-    // Steps 3 to 5 of the numbering from the first start until no free record is left.
-    void NumberFrom(Int32 start)
+    // Steps 3 to 5 of the numbering from the first start until no free record is left; false
+    // when a chain cannot be followed.
+    Bool NumberFrom(Int32 start)
     {
         Int32 cur = start;
         for (;;)
@@ -83,7 +84,7 @@ class HoleNumbering
             start =
                 FindBorderLoop(sides_.records, sides_.n, BORDER_EDGE_TAKEN, sides_.links, cursor_);
             if (start < 0)
-                return;
+                return start == kNoFreeBorderRecord;
             cur = start;
         }
     }

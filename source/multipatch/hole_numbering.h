@@ -15,5 +15,7 @@
 // MULTIPATCH_HOLE_POS + i. At
 // most 500 holes are numbered; later runs count as not enabled and get no label. Writes
 // MULTIPATCH_HOLE_COUNT, then leaves valid true on the records of enabled holes only, every
-// state 0 and the links rewound. Answers the hole count.
+// state 0 and the links rewound. Answers the hole count; -1 when a chain of records cannot be
+// followed (FindBorderLoop's overrun): the numbering stops there, the records it did not reach
+// count as not enabled, and the count and labels are those of the holes numbered so far.
 Int32 NumberHoles(BorderSides& sides, const Vector* points, BaseContainer& bc);

@@ -35,7 +35,7 @@ Int32 ScanBorderLoop(const std::vector<BorderEdge>& records, Int32 mask)
     while (k < n && (!records[k].valid || (records[k].state & mask) != 0))
         ++k;
     if (k == n)
-        return -1;
+        return kNoFreeBorderRecord;
     Int32 cur = k;
     for (Int32 budget = n;;)
     {
@@ -43,7 +43,7 @@ Int32 ScanBorderLoop(const std::vector<BorderEdge>& records, Int32 mask)
         if (p < 0 || (records[p].state & mask) != 0)
             return cur;
         if (--budget < 0)
-            return -1;
+            return kBorderLoopOverrun;
         cur = p;
         if (cur == k)
             return k;
@@ -77,9 +77,11 @@ TEST_F(FindBorderLoopTest, Cases)
         Int32 expected;
     };
     const std::vector<Case> cases = {
-        {"no record", {}, -1},
-        {"every record taken", {Record(0, 1, 1), Record(1, 0, 1)}, -1},
-        {"only invalid records free", {Record(0, 1, 0, false), Record(1, 0, 1)}, -1},
+        {"no record", {}, kNoFreeBorderRecord},
+        {"every record taken", {Record(0, 1, 1), Record(1, 0, 1)}, kNoFreeBorderRecord},
+        {"only invalid records free",
+         {Record(0, 1, 0, false), Record(1, 0, 1)},
+         kNoFreeBorderRecord},
         {"closed loop: the first free record", {Record(1, 2), Record(2, 0), Record(0, 1)}, 0},
         {"open chain: its first record", {Record(2, 3), Record(0, 1), Record(1, 2)}, 1},
         {"chain ends at a taken record",
@@ -88,9 +90,9 @@ TEST_F(FindBorderLoopTest, Cases)
         {"taken records below are skipped", {Record(0, 1, 1), Record(3, 4), Record(4, 3)}, 1},
         {"an invalid predecessor does not count", {Record(1, 2), Record(0, 1, 0, false)}, 0},
         {"a loop through k with a chain into it", {Record(0, 1), Record(1, 0), Record(2, 0)}, 0},
-        {"k's predecessors run into a loop without k",
+        {"k's predecessors run into a loop without k: an overrun, not the end",
          {Record(1, 5), Record(2, 1), Record(1, 2)},
-         -1},
+         kBorderLoopOverrun},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Find(c.records, 6), c.expected) << c.name;

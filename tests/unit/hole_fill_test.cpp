@@ -396,6 +396,81 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         }
 }
 
+// Triangles round point 0 whose sides there lie on rays, on some rays the sides of two
+// triangles, one running on beyond the other: openings no wider than a ray pass through point
+// 0 besides the others. The turns round the point then pair two sides arriving there with one
+// leaving, and the border cannot be followed. Three triangles (90 to 180 degrees, 180 to 225,
+// 225 to 270), or four (0 to 45, 90 to 180, 180 to 270, 315 to 0); a quad apart comes before or
+// after them in polygon order.
+MeshData FanWithSidesAlongEachOther(Int32 triangles, Bool quadFirst)
+{
+    MeshData mesh;
+    if (triangles == 3)
+        mesh = {{{0, 0, 0},
+                 {-20, 0, 0},
+                 {-5, -5, 0},
+                 {0, 20, 0},
+                 {-10, 0, 0},
+                 {-10, -10, 0},
+                 {0, -10, 0}},
+                {CPolygon(0, 1, 2, 2), CPolygon(0, 3, 4, 4), CPolygon(0, 5, 6, 6)}};
+    else
+        mesh = {{{0, 0, 0},
+                 {10, 0, 0},
+                 {14, 14, 0},
+                 {5, -5, 0},
+                 {20, 0, 0},
+                 {0, 10, 0},
+                 {-10, 0, 0},
+                 {-20, 0, 0},
+                 {0, -20, 0}},
+                {CPolygon(0, 1, 2, 2), CPolygon(0, 7, 8, 8), CPolygon(0, 5, 6, 6),
+                 CPolygon(0, 3, 4, 4)}};
+    const Int32 p = static_cast<Int32>(mesh.points.size());
+    mesh.points.insert(mesh.points.end(), {{200, 0, 0}, {210, 0, 0}, {210, 10, 0}, {200, 10, 0}});
+    mesh.polygons.insert(quadFirst ? mesh.polygons.begin() : mesh.polygons.begin() + 1,
+                         CPolygon(p, p + 1, p + 2, p + 3));
+    return mesh;
+}
+
+TEST_F(HoleFillTest, ABorderThatCannotBeFollowedFailsTheStep)
+{
+    struct Case
+    {
+        const char* name;
+        Int32 triangles;
+        Bool quadFirst;
+        std::vector<Int32> unticked;
+        Bool unchanged; // found before op changes; else after a cap (the caller drops op)
+    };
+    const Case cases[] = {
+        {"at the first enabled chain", 3, false, {}, true},
+        {"in the numbering, after the quad's loop", 3, true, {}, true},
+        {"in the cap, after a chain was capped", 4, false, {5, 7}, false},
+    };
+    bc.SetInt32(MULTIPATCH_CAP_MODE, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Int32> ticked;
+        for (Int32 i = 0; i < 20; ++i)
+            if (std::find(c.unticked.begin(), c.unticked.end(), i) == c.unticked.end())
+                ticked.push_back(i);
+        EnableOnly(ticked);
+        MeshPtr mesh = MakeMesh(FanWithSidesAlongEachOther(c.triangles, c.quadFirst));
+        const std::vector<Vector> points = Points(*mesh);
+        const std::vector<CPolygon> polygons = Polygons(*mesh);
+        HostClearModelingCommandLog();
+        HostClearRaisedErrors();
+        const Int64 live = HostLiveBlocks();
+        EXPECT_FALSE(FillHoles(nullptr, mesh.get(), bc));
+        EXPECT_EQ(HostLiveBlocks(), live);
+        EXPECT_TRUE(HostRaisedErrors().empty()); // no memory was short
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_EQ(Points(*mesh) == points && Polygons(*mesh) == polygons, c.unchanged);
+    }
+}
+
 TEST_F(HoleFillTest, ManySmallOpeningsStayWithinTheRoom)
 {
     // A panel of 100 one-cell openings: each side of an opening ends at a corner cut back by
