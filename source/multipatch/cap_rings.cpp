@@ -196,12 +196,15 @@ class LoopWalk
     Int32 CellPoint(Int32 arriving, const Vector& position);
     Bool FanSeam(Int32 arriving, Int32 leaving) const;
     void MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N);
-    void CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew);
+    void CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew, Bool whole);
     Bool TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving);
     Bool Turned(const Turn& turn);
     Bool Sections(const Turn& turn);
     Bool CloseLoop();
     Bool OpenEnd(Int32 cur, Int32 p0);
+    Bool CapsBeyondEnd(Int32 other, Int32 turn) const;
+    Bool TouchingEnd(Int32 arriving, Int32 leaving, Bool atArriving, SectionFrame& frame,
+                     Int32& point);
 
     const CapRingSettings& cfg_;
     CapRingState& st_;
@@ -416,30 +419,46 @@ Bool LoopWalk::CloseLoop()
 Bool LoopWalk::OpenEnd(Int32 cur, Int32 p0)
 {
     const Vector* initial = cfg_.initial;
+    const BorderLinks& links = *cfg_.links;
     BorderEdge& record = cfg_.records[cur];
-    const Int32 p1 = record.end;
+    Int32 p1 = record.end;
     const Vector N = Unit(cfg_.normalSums[p1]);
     const Vector u = Unit(initial[p1] - initial[record.start]);
     const Vector v = Unit(initial[p1] - initial[record.after]);
     const Float m = Miter(Cross(u, N), v);
-    cfg_.points[p1] = initial[p1] - cfg_.effectiveOffset * m * v;
+    // Where another capped opening touches this one at the end, each fan of polygons there gets
+    // a corner of its own (TouchingCorner); the chain ends at its fan's, which stays.
+    const Int32 after = links.ownFanStart[cur];
+    const Bool touching = Building() && CapsBeyondEnd(after, links.turnStart[cur]);
+    SectionFrame end{initial[p1] - cfg_.effectiveOffset * m * v, m * v, N, -u};
+    const Int32 made = st_.P;
+    if (!touching)
+        cfg_.points[p1] = end.origin;
+    else if (!TouchingEnd(cur, after, true, end, p1))
+        return false;
     record.firstBand = Building() ? st_.V : -1;
-    if (Building() && !AppendSection({cfg_.points[p1], m * v, N, -u}, p1, BandFrom(p0, p1)))
+    if (Building() && !AppendSection(end, p1, BandFrom(p0, p1, st_.P - made)))
         return false;
     record.state |= BORDER_EDGE_TAKEN;
 
     // The chain's start point gets its square end now, joined to the chain's first section.
     BorderEdge& start = cfg_.records[s0_];
-    const Int32 ps = start.start;
+    Int32 ps = start.start;
     const Vector N0 = Unit(cfg_.normalSums[ps]);
     const Vector u0 = Unit(initial[start.end] - initial[ps]);
     const Vector t0 = Unit(initial[ps] - initial[start.before]);
     const Float m0 = Miter(Cross(u0, N0), t0);
-    cfg_.points[ps] = initial[ps] - cfg_.effectiveOffset * m0 * t0;
+    const Int32 before = links.ownFanEnd[s0_];
+    const Bool touchingStart = Building() && CapsBeyondEnd(before, links.turnEnd[s0_]);
+    SectionFrame first{initial[ps] - cfg_.effectiveOffset * m0 * t0, m0 * t0, N0, -u0};
+    if (!touchingStart)
+        cfg_.points[ps] = first.origin;
+    else if (!TouchingEnd(before, s0_, false, first, ps))
+        return false;
     if (Building())
     {
         const Int32 startSection = st_.P;
-        if (!AppendSection({cfg_.points[ps], m0 * t0, N0, -u0}, ps, {}) || !HasRoom(0, cfg_.count))
+        if (!AppendSection(first, ps, {}) || !HasRoom(0, cfg_.count))
             return false;
         start.firstBand = st_.V;
         WriteBand(cfg_.polygons, st_.V, startSection, firstSection_, cfg_.count, ps, firstBorder_);
@@ -449,12 +468,37 @@ Bool LoopWalk::OpenEnd(Int32 cur, Int32 p0)
     return true;
 }
 
+// Whether, at a point where two openings touch, the other one is capped along the fan of a
+// chain's end: other is the other opening's side in that fan (ownFanStart or ownFanEnd of the
+// end record), turn the end record's turn there (set where three or more openings meet, whose
+// chain ends keep the plain square end).
+Bool LoopWalk::CapsBeyondEnd(Int32 other, Int32 turn) const
+{
+    return turn < 0 && other >= 0 && cfg_.records[other].valid;
+}
+
+// A chain's end in the fan whose side arriving at the touching point is arriving and whose
+// side leaving it is leaving, one of them the chain's: the fan's corner (new, or the other
+// cap's) as the end's border point, and the end's section moved there, along the chain's
+// opening (the arriving side's when atArriving). False when the new corner would not fit.
+Bool LoopWalk::TouchingEnd(Int32 arriving, Int32 leaving, Bool atArriving, SectionFrame& frame,
+                           Int32& point)
+{
+    if (!HasRoom(1, 0))
+        return false;
+    const TouchingCell cell = CellAt(arriving, leaving, frame.Y);
+    point = CellPoint(arriving, cell.position);
+    frame.origin = cell.position;
+    frame.D = atArriving ? cell.arrivingD : cell.leavingD;
+    return true;
+}
+
 // Whether the turn's point is one where another capped opening touches this one and no other:
 // leaving is the other opening's side leaving the point in cur's fan of polygons there, arriving
 // its side arriving there in q's fan, and the other opening's walk turns from arriving to
-// leaving. Where three or more openings pass through the point, leaving and arriving border the
-// openings on either side of this one, and one of them capped is enough: each fan there then
-// gets its own corner.
+// leaving, or its capped chain ends or starts there (one of the two valid). Where three or more
+// openings pass through the point, leaving and arriving border the openings on either side of this
+// one, and one of them capped is enough: each fan there then gets its own corner.
 Bool LoopWalk::SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) const
 {
     const BorderEdge* records = cfg_.records;
@@ -464,8 +508,10 @@ Bool LoopWalk::SharesCorners(const Turn& turn, Int32& leaving, Int32& arriving) 
         return false;
     if (cfg_.links->turnStart[turn.cur] >= 0)
         return records[leaving].valid || records[arriving].valid;
-    return records[leaving].valid && records[arriving].valid &&
-           FindSuccessor(*cfg_.links, records, arriving) == leaving;
+    // With one of the two capped, the other opening's chain ends here and takes the corner too.
+    if (records[leaving].valid != records[arriving].valid)
+        return true;
+    return records[leaving].valid && FindSuccessor(*cfg_.links, records, arriving) == leaving;
 }
 
 // Whether another capped opening passes through the turn's point.
@@ -560,13 +606,15 @@ void LoopWalk::MeetBehindTheBorder(Int32 section, const TouchingCell& cell, cons
 }
 
 // The band from the section at prev to the one at next across a touching corner, without the
-// polygons between two rings at or behind the border: the other cap holds the same there.
-void LoopWalk::CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew)
+// polygons between two rings at or behind the border, which the other cap holds when it runs
+// across the point too; whole otherwise.
+void LoopWalk::CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew, Bool whole)
 {
-    if (behind_ == 0)
+    const Int32 rings = whole ? cfg_.count : std::min(behind_ + 1, cfg_.count);
+    if (!whole && behind_ == 0)
         return;
     cfg_.polygons[st_.V++] = CPolygon(prevNew, prevOld, prev, next);
-    for (Int32 k = 1; k < cfg_.count && k <= behind_; ++k)
+    for (Int32 k = 1; k < rings; ++k)
         cfg_.polygons[st_.V++] = CPolygon(next + k - 1, prev + k - 1, prev + k, next + k);
 }
 
@@ -583,6 +631,10 @@ Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
     // A seam edge inside a fan runs on down the section there.
     const Bool seamHere = FanSeam(turn.cur, leaving);
     const Bool seamThere = FanSeam(arriving, turn.q);
+    // Where the other opening's chain ends here rather than running on across the point, no
+    // cap meets this one behind the border: its corner band is whole.
+    const Bool meet = cfg_.links->turnStart[turn.cur] >= 0 ||
+                      (cfg_.records[leaving].valid && cfg_.records[arriving].valid);
     const Int32 made = st_.P;
     const Int32 A = CellPoint(turn.cur, here.position);
     const Int32 B = CellPoint(arriving, there.position);
@@ -594,13 +646,15 @@ Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
     if (seamHere && join.make)
         SelectBandSeams(record.firstBand);
     firstSeam_ = firstSeam_ || (seamHere && !join.make);
-    MeetBehindTheBorder(first, here, turn.N);
+    if (meet)
+        MeetBehindTheBorder(first, here, turn.N);
     const Int32 second = st_.P;
     if (!AppendSection({there.position, there.leavingD, turn.N, -turn.w}, B, {}))
         return false;
-    MeetBehindTheBorder(second, there, turn.N);
+    if (meet)
+        MeetBehindTheBorder(second, there, turn.N);
     const Int32 band = st_.V;
-    CornerBand(first, second, A, B);
+    CornerBand(first, second, A, B, !meet);
     if (seamThere)
         SelectBandSeams(band, st_.V - band);
     override_ = B;

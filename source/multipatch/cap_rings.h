@@ -12,8 +12,11 @@
 // of the two fans of polygons round it gets one new point in its place, the effective offset
 // (at least half the cap size) away from the fan's two open sides, which both caps share; each cap
 // runs straight from the one to the other (the two share that edge in opposite directions), and the
-// profile points at or behind the border line of both caps meet there. In mode 0 a point that
-// another capped opening passes stays. No UVWs are written.
+// profile points at or behind the border line of both caps meet there. Where the other
+// opening's capped chain ends at the point instead (its next hole unticked), the fans get their
+// corners all the same: the chain ends at its fan's, and the cap running past builds its
+// corner band whole. In mode 0 a point that another capped opening passes stays. No UVWs are
+// written.
 #pragma once
 
 #include "multipatch/border_edge.h"

@@ -331,6 +331,7 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         std::vector<Int32> openings; // cells of a 5 x 5 grid
         std::vector<Int32> split;    // cells made of two triangles, each with a corner there
         std::vector<Int32> halved;   // split cells whose second triangle is an opening too
+        Int32 holes = -1;            // holes the openings make; -1: one each
     };
     struct Cap
     {
@@ -344,6 +345,13 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         {"three openings, the middle one touching both", {6, 8, 12}, {}, {}},
         {"a diagonal pair between fans of two triangles", {6, 12}, {7, 11}, {}},
         {"three openings through one point of a fan of triangles", {6}, {7, 11}, {7, 11}},
+        // The L's loop starts where it touches the other opening, and has a second hole from
+        // its inner corner on: either unticked, the other is a chain that ends at that point.
+        {"an L of two holes touching an opening where one of them ends",
+         {8, 12, 17, 18},
+         {},
+         {},
+         3},
     };
     const Cap caps[] = {
         {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
@@ -361,9 +369,11 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
     for (const Layout& layout : layouts)
         for (const Cap& cap : caps)
         {
-            const Int32 openings =
-                static_cast<Int32>(layout.openings.size() + layout.halved.size());
-            for (Int32 ticked = 1; ticked < 1 << openings; ++ticked)
+            const Int32 inner =
+                layout.holes >= 0
+                    ? layout.holes
+                    : static_cast<Int32>(layout.openings.size() + layout.halved.size());
+            for (Int32 ticked = 1; ticked < 1 << inner; ++ticked)
             {
                 SCOPED_TRACE(std::string(layout.name) + ", " + cap.name + ", openings ticked " +
                              std::to_string(ticked) + " (bits)");
@@ -371,9 +381,9 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
                 for (Vector& p : data.points)
                     p = p * 10.0;
                 MeshPtr mesh = MakeMesh(data);
-                // The outer border's four runs come first, then the openings.
+                // The outer border's four runs come first, then the openings' holes.
                 std::vector<Int32> holes{0, 1, 2, 3};
-                for (Int32 i = 0; i < openings; ++i)
+                for (Int32 i = 0; i < inner; ++i)
                     if (ticked & (1 << i))
                         holes.push_back(4 + i);
                 EnableOnly(holes);
@@ -384,9 +394,9 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
                 bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
                 bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
                 ASSERT_TRUE(FillHoles(&doc, mesh.get(), bc));
-                // One hole per opening, each with its own label.
+                // The openings' holes, each with its own label.
                 const Int32 count = bc.GetInt32(MULTIPATCH_HOLE_COUNT);
-                ASSERT_EQ(count, 4 + openings);
+                ASSERT_EQ(count, 4 + inner);
                 for (Int32 i = 0; i < count; ++i)
                     for (Int32 j = 0; j < i; ++j)
                         EXPECT_NE(Label(i), Label(j)) << "holes " << j << " and " << i;
