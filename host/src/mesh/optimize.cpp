@@ -41,9 +41,6 @@ struct CellKey
     bool operator==(const CellKey& b) const { return x == b.x && y == b.y && z == b.z; }
 };
 
-// Cell coordinates stay well inside Int64, so that a neighbour (+1, -1) never overflows.
-constexpr Float kCellLimit = 4.0e18;
-
 // Whether p lies within the tolerance of no point at all, so that it needs no search: a NaN
 // coordinate makes a difference NaN; under a finite tolerance, an infinite one makes it NaN or
 // infinite.
@@ -55,13 +52,17 @@ Bool WithinNone(const Vector& p, Float tolerance)
            !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
+Int64 Bits(Float value)
+{
+    Int64 bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
 // Exact coordinates as a key (for tolerance 0); -0 and 0 are one value.
 Int64 ExactCoordinate(Float value)
 {
-    const Float normal = value + 0.0;
-    Int64 bits;
-    std::memcpy(&bits, &normal, sizeof(bits));
-    return bits;
+    return Bits(value + 0.0);
 }
 
 // The cells along one axis that can hold a point within the tolerance of a value.
@@ -70,9 +71,12 @@ struct CellSpan
     Int64 low, high;
 };
 
+// Marks in CellPlace::near a point that needs no search.
+constexpr UChar kAlone = 0x80;
+
 // Where a point lies in the space grid: its cell, and which neighbouring cells along each axis
 // can hold a point within the tolerance of it (bit 2 * axis: the lower one, bit 2 * axis + 1:
-// the higher one).
+// the higher one), or kAlone.
 struct CellPlace
 {
     CellKey home;
@@ -82,7 +86,9 @@ struct CellPlace
 // The space grid the points are sorted into. Cells are at least eight tolerances wide, so that
 // the points within the tolerance of a point lie in its own cell along an axis unless it is
 // within the tolerance of a cell side: mostly one cell, at most eight, rather than all 27
-// around it. The grid is shifted by 0.3 cells so that round coordinates (0, integers, halves)
+// around it. A cell is the set of coordinates that round to one whole number of cells (the
+// rounding by adding and taking away 1.5 * 2^52, whose sum's bits are the cell's number plus
+// a constant); the grid is shifted by 0.3 cells so that round coordinates (0, integers, halves)
 // lie inside cells rather than near their sides. Cells are wider where the tolerance is tiny
 // beside the coordinates (largest: the largest finite absolute coordinate), so that cell numbers
 // keep their fractions: else they would lose them, and far out, all points would share a cell.
@@ -96,26 +102,41 @@ class CellGrid
     }
 
     // The cell of p and its neighbours to search; for tolerance 0 one cell per exact position
-    // and none.
-    CellPlace Place(const Vector& p) const
+    // and none. False, with place undefined, when a finite coordinate of p lies beyond the cells
+    // out to largest.
+    Bool Place(const Vector& p, CellPlace& place) const
     {
+        place.near = 0;
         if (!(tolerance_ > 0.0))
-            return {{ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)}, 0};
-        CellPlace place{{}, 0};
-        place.home.x = Coordinate(p.x, 0, place.near);
-        place.home.y = Coordinate(p.y, 1, place.near);
-        place.home.z = Coordinate(p.z, 2, place.near);
-        return place;
+        {
+            place.home = {ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
+            return true;
+        }
+        const Float cx = p.x * perUnit_ + kShift, cy = p.y * perUnit_ + kShift,
+                    cz = p.z * perUnit_ + kShift;
+        if (!(std::fabs(cx) <= kOutmost && std::fabs(cy) <= kOutmost && std::fabs(cz) <= kOutmost))
+            return PlaceOutside(p, {cx, cy, cz}, place);
+        place.home = {Coordinate(cx, 0, place.near), Coordinate(cy, 1, place.near),
+                      Coordinate(cz, 2, place.near)};
+        return true;
     }
 
-    CellKey Home(const Vector& p) const { return Place(p).home; }
+    // The cell of a point that Place placed.
+    CellKey Home(const Vector& p) const
+    {
+        CellPlace place{{0, 0, 0}, 0};
+        Place(p, place);
+        return place.home;
+    }
 
   private:
-    static constexpr Float kMinCellWidth = 8.0;              // in tolerances
-    static constexpr Float kShift = 0.3;                     // in cells
-    static constexpr Float kMargin = 0.01;                   // in cells
-    static constexpr Float kFractionLimit = 1099511627776.0; // 2^40 cells: 12 bits of fraction
-    static constexpr Float kWidest = 0.5 * kFractionLimit;   // the cells out to largest
+    static constexpr Float kMinCellWidth = 8.0;         // in tolerances
+    static constexpr Float kShift = 0.3;                // in cells
+    static constexpr Float kMargin = 0.01;              // in cells
+    static constexpr Float kWidest = 549755813888.0;    // 2^39 cells out to largest
+    static constexpr Float kOutmost = kWidest + 1.0;    // no finite point lies farther
+    static constexpr Float kRound = 6755399441055744.0; // 1.5 * 2^52
+    static constexpr Int64 kOutside = Int64{1} << 41;   // beyond every cell, in bits
 
     // Cells of at least kMinCellWidth tolerances, and no more than kWidest out to largest; a
     // whole number of them per unit where they are smaller than a unit, so that round
@@ -127,29 +148,40 @@ class CellGrid
         return cells >= 1.0 ? std::floor(cells) : cells;
     }
 
-    // The cell number of value along an axis; marks in near the neighbours that can hold a
-    // point within the tolerance: one when the value lies within the tolerance of a side, with
-    // a margin far above the rounding of cell numbers. Beyond the fraction limit (only infinite
-    // coordinates at an infinite tolerance), both, which bounds the work.
-    Int64 Coordinate(Float value, Int32 axis, UChar& near) const
+    // The number of the cell that c (in cells) rounds to, as bits; marks in near the
+    // neighbours that can hold a point within the tolerance: one when c lies within the
+    // tolerance of a side, with a margin far above the rounding of cell numbers.
+    Int64 Coordinate(Float c, Int32 axis, UChar& near) const
     {
-        const Float c = value * perUnit_ + kShift;
-        if (!(std::fabs(c) < kFractionLimit))
-        {
-            near = static_cast<UChar>(near | 3 << 2 * axis);
-            if (!(c > -kCellLimit))
-                return static_cast<Int64>(-kCellLimit);
-            if (!(c < kCellLimit))
-                return static_cast<Int64>(kCellLimit);
-        }
-        // The floor, without the library call std::floor is on plain x86-64.
-        const Int64 truncated = static_cast<Int64>(c);
-        const Int64 cell = static_cast<Float>(truncated) > c ? truncated - 1 : truncated;
-        const Float within = c - static_cast<Float>(cell);
-        const Int32 low = within < reach_ ? 1 : 0;
-        const Int32 high = within > 1.0 - reach_ ? 2 : 0;
+        const Float rounded = c + kRound;
+        const Float within = c - (rounded - kRound); // from -0.5 to 0.5
+        const Int32 low = within < reach_ - 0.5 ? 1 : 0;
+        const Int32 high = within > 0.5 - reach_ ? 2 : 0;
         near = static_cast<UChar>(near | (low | high) << 2 * axis);
-        return cell;
+        return Bits(rounded);
+    }
+
+    // Place for a point with a coordinate beyond kOutmost cells: false when it is finite. Else
+    // (only infinite coordinates at an infinite tolerance) a cell past every other on each such
+    // axis, by sign, with both neighbours, which bounds the work.
+    Bool PlaceOutside(const Vector& p, const Vector& c, CellPlace& place) const
+    {
+        Int64 home[3];
+        const Float coordinate[3] = {p.x, p.y, p.z}, cells[3] = {c.x, c.y, c.z};
+        for (Int32 axis = 0; axis < 3; ++axis)
+        {
+            if (std::fabs(cells[axis]) <= kOutmost)
+            {
+                home[axis] = Coordinate(cells[axis], axis, place.near);
+                continue;
+            }
+            if (std::isfinite(coordinate[axis]))
+                return false;
+            place.near = static_cast<UChar>(place.near | 3 << 2 * axis);
+            home[axis] = Bits(kRound) + (cells[axis] > 0.0 ? kOutside : -kOutside);
+        }
+        place.home = {home[0], home[1], home[2]};
+        return true;
     }
 
     Float tolerance_;
@@ -159,17 +191,18 @@ class CellGrid
 
 // Kept points by grid cell: an open-addressed table of cells, each holding its points in
 // rising index order as a chain through next. A slot holds no key: the cell of its first
-// point is its key, and a byte per slot (0: empty, else a part of the hash) answers most
-// probes without reading that point. Small slots keep the table in the cache.
+// point is its key, and the slot's part of the hash (0: empty) answers nearly every probe
+// without reading that point. Slots of eight bytes keep the table small, and a probe reads one
+// cache line.
 class PointGrid
 {
   public:
     PointGrid(const Vector* points, Int32 pointCount, const CellGrid& cells)
-        : points_(points), cells_(cells), capacity_(Capacity(pointCount)), tags_(capacity_),
-          slots_(capacity_, BlockFill::none), next_(pointCount, BlockFill::none)
+        : points_(points), cells_(cells), capacity_(Capacity(pointCount)), slots_(capacity_),
+          next_(pointCount, BlockFill::none), last_(pointCount, BlockFill::none)
     {
     }
-    Bool Ready() const { return tags_.ok && slots_.ok && next_.ok; }
+    Bool Ready() const { return slots_.ok && next_.ok && last_.ok; }
 
     static UInt64 Hash(const CellKey& key)
     {
@@ -182,26 +215,24 @@ class PointGrid
     // Starts loading the slot that a cell of the hash takes.
     void Prefetch(UInt64 hash) const
     {
-        const UInt64 i = hash & static_cast<UInt64>(capacity_ - 1);
-        __builtin_prefetch(tags_.data + i);
-        __builtin_prefetch(slots_.data + i, 1);
+        __builtin_prefetch(slots_.data + (hash & static_cast<UInt64>(capacity_ - 1)), 1);
     }
 
-    // The slot of the cell key() (hash: its Hash), or the empty slot where it would go until
-    // the next Add. key is called only when a slot's tag matches.
-    template <typename Key> Int64 Find(UInt64 hash, Key&& key) const
+    // The slot of the cell key (hash: its Hash), or the empty slot where it would go until
+    // the next Add.
+    Int64 Find(UInt64 hash, const CellKey& key) const
     {
         const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
-        const UChar tag = Tag(hash);
+        const UInt32 check = Check(hash);
         UInt64 i = hash & mask;
-        while (tags_.data[i] &&
-               !(tags_.data[i] == tag && cells_.Home(points_[slots_.data[i].head]) == key()))
+        while (slots_.data[i].check &&
+               !(slots_.data[i].check == check && cells_.Home(points_[slots_.data[i].head]) == key))
             i = (i + 1) & mask;
         return static_cast<Int64>(i);
     }
 
     // The first point of the slot's cell, or -1; then Next, -1 after the last.
-    Int32 First(Int64 slot) const { return tags_.data[slot] ? slots_.data[slot].head : -1; }
+    Int32 First(Int64 slot) const { return slots_.data[slot].check ? slots_.data[slot].head : -1; }
     Int32 Next(Int32 point) const { return next_.data[point]; }
 
     // Appends point, higher than every point added so far, to its cell (hash: its Hash),
@@ -210,22 +241,26 @@ class PointGrid
     {
         Slot& cell = slots_.data[slot];
         next_.data[point] = -1;
-        if (tags_.data[slot])
-            next_.data[cell.tail] = point;
-        else
-            cell.head = point;
-        tags_.data[slot] = Tag(hash);
-        cell.tail = point;
+        if (cell.check)
+        {
+            next_.data[last_.data[cell.head]] = point;
+            last_.data[cell.head] = point;
+            return;
+        }
+        cell.check = Check(hash);
+        cell.head = point;
+        last_.data[point] = point;
     }
 
   private:
     struct Slot
     {
-        Int32 head, tail;
+        UInt32 check;
+        Int32 head;
     };
 
-    // A power of two of at least 1.25 times the points: probes stay short, as the byte tags
-    // answer most of them, and the table small.
+    // A power of two of at least 1.25 times the points: probes stay short, as the checks
+    // answer nearly all of them, and the table small.
     static Int64 Capacity(Int32 pointCount)
     {
         Int64 capacity = 16;
@@ -234,15 +269,15 @@ class PointGrid
         return capacity;
     }
 
-    // The top bits of the hash (the slot comes from its low bits), never 0.
-    static UChar Tag(UInt64 hash) { return static_cast<UChar>(0x80 | (hash >> 57)); }
+    // The top half of the hash (the slot comes from its low bits, at most 32 of them), never 0.
+    static UInt32 Check(UInt64 hash) { return static_cast<UInt32>(hash >> 32) | 1; }
 
     const Vector* points_;
     CellGrid cells_;
     Int64 capacity_;
-    Block<UChar> tags_;
     Block<Slot> slots_;
     Block<Int32> next_;
+    Block<Int32> last_; // the last point of the cell, at its first point
 };
 
 Bool Within(const Vector& p, const Vector& q, Float tolerance)
@@ -282,15 +317,13 @@ Int32 SearchNeighbours(const PointGrid& grid, const CellPlace& place, const Vect
                 const CellKey cell{cx, cy, cz};
                 if (cell == home)
                     continue;
-                const Int64 slot = grid.Find(PointGrid::Hash(cell), [&] { return cell; });
+                const Int64 slot = grid.Find(PointGrid::Hash(cell), cell);
                 const Int32 j = FirstWithin(grid, grid.First(slot), points, p, tolerance, best);
                 if (j >= 0)
                     best = j;
             }
     return best;
 }
-
-constexpr Int32 kLookAhead = 16;
 
 // The largest absolute finite coordinate of the points, 0 for none.
 Float LargestCoordinate(const Vector* points, Int32 count)
@@ -303,53 +336,82 @@ Float LargestCoordinate(const Vector* points, Int32 count)
     return largest;
 }
 
-// Marks in near the points that need no search.
-constexpr UChar kAlone = 0x80;
+// A point's place in the grid and its home cell's hash, worked out ahead of its search.
+struct Located
+{
+    CellPlace place;
+    UInt64 hash;
+};
+
+enum class Searched
+{
+    done,
+    beyond,   // a point lies beyond the grid's cells
+    noMemory, // memory is short
+};
+
+constexpr Int32 kLookAhead = 16; // a power of two
 
 // target[i] = the kept point that point i merges into (i itself when it is kept): the lowest
 // kept point within the tolerance, so the order in which the cells are searched does not
-// matter. The home cell comes first, as its slot is where a kept point goes. The cells'
-// hashes are worked out first, so that the slots of later points load while earlier ones are
-// searched. A point within the tolerance of none is kept and stays out of the grid.
-Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
+// matter. The home cell comes first, as its slot is where a kept point goes. Points are placed
+// kLookAhead ahead of their search, so that the slots of later points load while earlier ones
+// are searched. A point within the tolerance of none is kept and stays out of the grid.
+Searched SearchPoints(const Vector* points, Int32 count, Float tolerance, const CellGrid& cells,
+                      Int32* target)
 {
-    const CellGrid cells(tolerance, LargestCoordinate(points, count));
     PointGrid grid(points, count, cells);
-    Block<UInt64> homeHash(count, BlockFill::none);
-    Block<UChar> near(count, BlockFill::none);
-    if (!grid.Ready() || !homeHash.ok || !near.ok)
-        return false;
-    for (Int32 i = 0; i < count; ++i)
+    if (!grid.Ready())
+        return Searched::noMemory;
+    Located ahead[kLookAhead];
+    const auto locate = [&](Int32 i)
     {
+        Located& at = ahead[i & (kLookAhead - 1)];
         if (WithinNone(points[i], tolerance))
         {
-            homeHash.data[i] = 0;
-            near.data[i] = kAlone;
-            continue;
+            at.place.near = kAlone;
+            return true;
         }
-        const CellPlace place = cells.Place(points[i]);
-        homeHash.data[i] = PointGrid::Hash(place.home);
-        near.data[i] = place.near;
-    }
+        if (!cells.Place(points[i], at.place))
+            return false;
+        at.hash = PointGrid::Hash(at.place.home);
+        grid.Prefetch(at.hash);
+        return true;
+    };
+    for (Int32 i = 0; i < std::min(count, kLookAhead); ++i)
+        if (!locate(i))
+            return Searched::beyond;
     for (Int32 i = 0; i < count; ++i)
     {
-        if (i + kLookAhead < count)
-            grid.Prefetch(homeHash.data[i + kLookAhead]);
-        if (near.data[i] == kAlone)
+        const Located here = ahead[i & (kLookAhead - 1)];
+        if (i + kLookAhead < count && !locate(i + kLookAhead))
+            return Searched::beyond;
+        if (here.place.near == kAlone)
         {
             target[i] = i;
             continue;
         }
         const Vector& p = points[i];
-        const Int64 homeSlot = grid.Find(homeHash.data[i], [&] { return cells.Home(p); });
+        const Int64 homeSlot = grid.Find(here.hash, here.place.home);
         Int32 best = FirstWithin(grid, grid.First(homeSlot), points, p, tolerance, -1);
-        if (near.data[i])
-            best = SearchNeighbours(grid, cells.Place(p), points, p, tolerance, best);
+        if (here.place.near)
+            best = SearchNeighbours(grid, here.place, points, p, tolerance, best);
         target[i] = best >= 0 ? best : i;
         if (best < 0)
-            grid.Add(homeSlot, homeHash.data[i], i);
+            grid.Add(homeSlot, here.hash, i);
     }
-    return true;
+    return Searched::done;
+}
+
+// SearchPoints on a grid for points near the origin, and only when some lie beyond its cells,
+// on one for the points' largest coordinate; false when memory is short.
+Bool FindMergeTargets(const Vector* points, Int32 count, Float tolerance, Int32* target)
+{
+    const Searched near = SearchPoints(points, count, tolerance, CellGrid(tolerance, 1.0), target);
+    if (near != Searched::beyond)
+        return near == Searched::done;
+    const CellGrid wide(tolerance, LargestCoordinate(points, count));
+    return SearchPoints(points, count, tolerance, wide, target) == Searched::done;
 }
 
 // Which corner slot (0 a to 3 d) each corner of a polygon comes from, two bits each.
@@ -391,55 +453,72 @@ template <typename Record> Record Reshaped(Record from, UChar shape)
     return to;
 }
 
-// The kept points (old indices) that selected points are or merge into; target[i] is the
-// point that point i merges into.
-BaseSelect SelectedTargets(const PolygonObject& mesh, const Int32* target)
+// Polygon p on the new point indices, before its reshaping.
+CPolygon Renumbered(const CPolygon& p, const Int32* newIndex)
 {
-    BaseSelect targets;
-    ForEachSelected(*mesh.GetPointS(), mesh.GetPointCount(),
-                    [&](Int32 i) { targets.Select(target[i]); });
-    return targets;
+    return CPolygon(newIndex[p.a], newIndex[p.b], newIndex[p.c], newIndex[p.d]);
 }
 
-// The selections of the kept points, polygons and sides, on their new indices.
-void CarrySelections(const PolygonObject& mesh, const BaseSelect& selectedTargets,
-                     const Int32* newIndex, const CPolygon* merged, const UChar* shape,
-                     const Int32* newPolygon, MeshRebuild& rebuild)
+// The new indices of polygons asked for in rising order: each is the number of kept polygons
+// below it, counted on from the last one asked for.
+class KeptPolygonCount
 {
-    ForEachSelected(selectedTargets, mesh.GetPointCount(),
+  public:
+    explicit KeptPolygonCount(const UChar* shape) : shape_(shape) {}
+    Int32 Below(Int32 polygon)
+    {
+        assert(polygon >= counted_);
+        for (; counted_ < polygon; ++counted_)
+            kept_ += shape_[counted_] != kRemoved;
+        return kept_;
+    }
+
+  private:
+    const UChar* shape_;
+    Int32 counted_ = 0, kept_ = 0;
+};
+
+// The selections of the kept points, polygons and sides, on their new indices. newIndex
+// answers for every point, merged ones too, the new index of the point it ends up as.
+void CarrySelections(const PolygonObject& mesh, const Int32* newIndex, const UChar* shape,
+                     MeshRebuild& rebuild)
+{
+    ForEachSelected(*mesh.GetPointS(), mesh.GetPointCount(),
                     [&](Int32 i)
                     {
                         if (newIndex[i] >= 0)
                             rebuild.PointSelection()->Select(newIndex[i]);
                     });
     const Int32 polygonCount = mesh.GetPolygonCount();
+    KeptPolygonCount selectedPolygons(shape);
     ForEachSelected(*mesh.GetPolygonS(), polygonCount,
                     [&](Int32 p)
                     {
-                        if (newPolygon[p] >= 0)
-                            rebuild.PolygonSelection()->Select(newPolygon[p]);
+                        if (shape[p] != kRemoved)
+                            rebuild.PolygonSelection()->Select(selectedPolygons.Below(p));
                     });
+    const CPolygon* polygons = mesh.GetPolygonR();
+    KeptPolygonCount selectedSides(shape);
     ForEachSelected(*mesh.GetEdgeS(), 4 * static_cast<Int64>(polygonCount),
                     [&](Int32 edge)
                     {
                         const Int32 p = edge / 4, k = edge % 4;
-                        if (newPolygon[p] < 0)
+                        if (shape[p] == kRemoved)
                             return;
+                        const CPolygon q = Renumbered(polygons[p], newIndex);
                         const Int32 side =
-                            shape[p] == kSameShape
-                                ? k
-                                : MatchingSide(merged[p], k, Reshaped(merged[p], shape[p]));
+                            shape[p] == kSameShape ? k : MatchingSide(q, k, Reshaped(q, shape[p]));
                         if (side >= 0)
-                            rebuild.EdgeSelection()->Select(4 * newPolygon[p] + side);
+                            rebuild.EdgeSelection()->Select(4 * selectedSides.Below(p) + side);
                     });
 }
 
-// Fills merged, shape and newPolygon (-1: removed) for each polygon, marks in used (when not
-// null) the points the kept polygons name, and answers how many are kept. The arrays come in
-// as plain pointers, so that the byte stores do not make the compiler read the others anew.
+// Fills shape for each polygon on the merged points (target[i]: the point that point i merges
+// into), marks in used (when not null) the points the kept polygons name, and answers how many
+// are kept. The arrays come in as plain pointers, so that the byte stores do not make the
+// compiler read the others anew.
 Int32 ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount,
-                    const Int32* target, Bool clean, CPolygon* merged, UChar* shape,
-                    Int32* newPolygon, Bool* used)
+                    const Int32* target, Bool clean, UChar* shape, Bool* used)
 {
     Int32 kept = 0;
     for (Int32 i = 0; i < polygonCount; ++i)
@@ -448,9 +527,7 @@ Int32 ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCou
         assert(CornersWithin(p, pointCount));
         const CPolygon q(target[p.a], target[p.b], target[p.c], target[p.d]);
         const UChar s = PolygonShape(q, clean);
-        merged[i] = q;
         shape[i] = s;
-        newPolygon[i] = s == kRemoved ? -1 : kept;
         if (s == kRemoved)
             continue;
         ++kept;
@@ -460,37 +537,36 @@ Int32 ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCou
     return kept;
 }
 
-// Turns index (each point's merge target) into each point's new index, -1 for a point that
-// merged or (with used) is unused; answers the kept count.
+// Turns index (each point's merge target, never above the point) into the new index of the
+// point each point ends up as, -1 when that (with used) is unused; answers the kept count. The
+// kept points are those whose new index is the count of kept points below them.
 Int32 NumberKeptPoints(Int32 pointCount, const Bool* used, Int32* index)
 {
     Int32 kept = 0;
     for (Int32 i = 0; i < pointCount; ++i)
     {
-        const Bool keep = index[i] == i && (!used || used[i]);
-        index[i] = keep ? kept++ : -1;
+        const Int32 target = index[i];
+        if (target != i)
+            index[i] = index[target];
+        else
+            index[i] = !used || used[i] ? kept++ : -1;
     }
     return kept;
 }
 
 void CopyKeptPoints(const Vector* points, Int32 pointCount, const Int32* newIndex, Vector* to)
 {
-    for (Int32 i = 0; i < pointCount; ++i)
-        if (newIndex[i] >= 0)
-            to[newIndex[i]] = points[i];
+    for (Int32 i = 0, kept = 0; i < pointCount; ++i)
+        if (newIndex[i] == kept)
+            to[kept++] = points[i];
 }
 
-void WritePolygons(Int32 polygonCount, const Int32* newIndex, const CPolygon* merged,
+void WritePolygons(const CPolygon* polygons, Int32 polygonCount, const Int32* newIndex,
                    const UChar* shape, CPolygon* to)
 {
     for (Int32 i = 0; i < polygonCount; ++i)
-    {
-        if (shape[i] == kRemoved)
-            continue;
-        const CPolygon& q = merged[i];
-        *to++ = Reshaped(CPolygon(newIndex[q.a], newIndex[q.b], newIndex[q.c], newIndex[q.d]),
-                         shape[i]);
-    }
+        if (shape[i] != kRemoved)
+            *to++ = Reshaped(Renumbered(polygons[i], newIndex), shape[i]);
 }
 
 // The records of the first count polygons, after their polygons' shapes; with inPlace, to
@@ -520,13 +596,11 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     const Vector* points = mesh.GetPointR();
     const CPolygon* polygons = mesh.GetPolygonR();
 
-    // Step 1: the point each point merges into (later: its new index, or -1).
+    // Step 1: the point each point merges into (later: the new index of that point, or -1).
     Block<Int32> newIndex(pointCount, BlockFill::none);
-    Block<CPolygon> merged(polygonCount, BlockFill::none);
     Block<UChar> shape(polygonCount, BlockFill::none);
-    Block<Int32> newPolygon(polygonCount, BlockFill::none);
     Block<Bool> used(settings.unusedPoints ? pointCount : 0);
-    if (!newIndex.ok || !merged.ok || !shape.ok || !newPolygon.ok || !used.ok)
+    if (!newIndex.ok || !shape.ok || !used.ok)
         return false;
     if (settings.points)
     {
@@ -539,12 +613,9 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
             newIndex.data[i] = i;
     }
 
-    const BaseSelect selectedTargets = SelectedTargets(mesh, newIndex.data);
-
-    // Step 2: the polygons on the merged points, and what becomes of each.
-    const Int32 newPolygonCount =
-        ShapePolygons(polygons, polygonCount, pointCount, newIndex.data, settings.polygons,
-                      merged.data, shape.data, newPolygon.data, used.data);
+    // Step 2: what becomes of each polygon on the merged points.
+    const Int32 newPolygonCount = ShapePolygons(polygons, polygonCount, pointCount, newIndex.data,
+                                                settings.polygons, shape.data, used.data);
 
     // Step 3: the kept points, numbered in order.
     const Int32 newPointCount = NumberKeptPoints(pointCount, used.data, newIndex.data);
@@ -557,12 +628,11 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     if (!rebuild.Reserve(newPointCount, newPolygonCount, keepUvws))
         return false;
     CopyKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
-    WritePolygons(polygonCount, newIndex.data, merged.data, shape.data, rebuild.Polygons());
+    WritePolygons(polygons, polygonCount, newIndex.data, shape.data, rebuild.Polygons());
     if (UVWStruct* uvws = rebuild.Uvws())
         WriteUvws(rebuild.OldUvws(), std::min(oldUvwCount, polygonCount), shape.data, keepUvws,
                   uvws);
-    CarrySelections(mesh, selectedTargets, newIndex.data, merged.data, shape.data, newPolygon.data,
-                    rebuild);
+    CarrySelections(mesh, newIndex.data, shape.data, rebuild);
     rebuild.Commit();
     return true;
 }
