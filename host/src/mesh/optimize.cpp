@@ -101,14 +101,16 @@ class CellGrid
     {
     }
 
-    // The cell of p and its neighbours to search; for tolerance 0 one cell per exact position
-    // and none. False, with place undefined, when a finite coordinate of p lies beyond the cells
-    // out to largest.
+    // The cell of p and its neighbours to search, or kAlone for a point that needs no search;
+    // for tolerance 0 one cell per exact position and none. False, with place undefined, when
+    // a finite coordinate of p lies beyond the cells out to largest.
     Bool Place(const Vector& p, CellPlace& place) const
     {
         place.near = 0;
         if (!(tolerance_ > 0.0))
         {
+            if (WithinNone(p, tolerance_))
+                place.near = kAlone;
             place.home = {ExactCoordinate(p.x), ExactCoordinate(p.y), ExactCoordinate(p.z)};
             return true;
         }
@@ -161,11 +163,17 @@ class CellGrid
         return Bits(rounded);
     }
 
-    // Place for a point with a coordinate beyond kOutmost cells: false when it is finite. Else
-    // (only infinite coordinates at an infinite tolerance) a cell past every other on each such
+    // Place for a point with a coordinate beyond kOutmost cells (so NaN or infinite ones):
+    // kAlone as WithinNone says, false for a finite coordinate. Else (only infinite
+    // coordinates at an infinite tolerance) a cell past every other on each such
     // axis, by sign, with both neighbours, which bounds the work.
     Bool PlaceOutside(const Vector& p, const Vector& c, CellPlace& place) const
     {
+        if (WithinNone(p, tolerance_))
+        {
+            place.near = kAlone;
+            return true;
+        }
         Int64 home[3];
         const Float coordinate[3] = {p.x, p.y, p.z}, cells[3] = {c.x, c.y, c.z};
         for (Int32 axis = 0; axis < 3; ++axis)
@@ -367,13 +375,10 @@ Searched SearchPoints(const Vector* points, Int32 count, Float tolerance, const 
     const auto locate = [&](Int32 i)
     {
         Located& at = ahead[i & (kLookAhead - 1)];
-        if (WithinNone(points[i], tolerance))
-        {
-            at.place.near = kAlone;
-            return true;
-        }
         if (!cells.Place(points[i], at.place))
             return false;
+        if (at.place.near == kAlone)
+            return true;
         at.hash = PointGrid::Hash(at.place.home);
         grid.Prefetch(at.hash);
         return true;
@@ -513,14 +518,19 @@ void CarrySelections(const PolygonObject& mesh, const Int32* newIndex, const UCh
                     });
 }
 
-// Fills shape for each polygon on the merged points (target[i]: the point that point i merges
-// into), marks in used (when not null) the points the kept polygons name, and answers how many
-// are kept. The arrays come in as plain pointers, so that the byte stores do not make the
-// compiler read the others anew.
-Int32 ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount,
-                    const Int32* target, Bool clean, UChar* shape, Bool* used)
+// How many polygons stay, and how many of them change their shape.
+struct Shaped
 {
-    Int32 kept = 0;
+    Int32 kept = 0, reshaped = 0;
+};
+
+// Fills shape for each polygon on the merged points (target[i]: the point that point i merges
+// into) and marks in used (when not null) the points the kept polygons name. The arrays come
+// in as plain pointers, so that the byte stores do not make the compiler read the others anew.
+Shaped ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount,
+                     const Int32* target, Bool clean, UChar* shape, Bool* used)
+{
+    Shaped shaped;
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon& p = polygons[i];
@@ -530,11 +540,12 @@ Int32 ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCou
         shape[i] = s;
         if (s == kRemoved)
             continue;
-        ++kept;
+        ++shaped.kept;
+        shaped.reshaped += s != kSameShape;
         if (used)
             used[q.a] = used[q.b] = used[q.c] = used[q.d] = true;
     }
-    return kept;
+    return shaped;
 }
 
 // Turns index (each point's merge target, never above the point) into the new index of the
@@ -554,11 +565,24 @@ Int32 NumberKeptPoints(Int32 pointCount, const Bool* used, Int32* index)
     return kept;
 }
 
+// Copies the kept points run by run: most of them keep their neighbours.
 void CopyKeptPoints(const Vector* points, Int32 pointCount, const Int32* newIndex, Vector* to)
 {
-    for (Int32 i = 0, kept = 0; i < pointCount; ++i)
-        if (newIndex[i] == kept)
-            to[kept++] = points[i];
+    for (Int32 i = 0, kept = 0; i < pointCount;)
+    {
+        if (newIndex[i] != kept)
+        {
+            ++i;
+            continue;
+        }
+        Int32 end = i + 1;
+        while (end < pointCount && newIndex[end] == kept + (end - i))
+            ++end;
+        std::memcpy(static_cast<void*>(to + kept), points + i,
+                    sizeof(Vector) * static_cast<size_t>(end - i));
+        kept += end - i;
+        i = end;
+    }
 }
 
 void WritePolygons(const CPolygon* polygons, Int32 polygonCount, const Int32* newIndex,
@@ -614,8 +638,8 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     }
 
     // Step 2: what becomes of each polygon on the merged points.
-    const Int32 newPolygonCount = ShapePolygons(polygons, polygonCount, pointCount, newIndex.data,
-                                                settings.polygons, shape.data, used.data);
+    const Shaped shaped = ShapePolygons(polygons, polygonCount, pointCount, newIndex.data,
+                                        settings.polygons, shape.data, used.data);
 
     // Step 3: the kept points, numbered in order.
     const Int32 newPointCount = NumberKeptPoints(pointCount, used.data, newIndex.data);
@@ -624,12 +648,13 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     // stays, the UVW records do too and only the reshaped ones change, in place.
     MeshRebuild rebuild(mesh);
     const Int32 oldUvwCount = rebuild.OldUvwCount();
-    const Bool keepUvws = newPolygonCount == polygonCount && oldUvwCount == polygonCount;
-    if (!rebuild.Reserve(newPointCount, newPolygonCount, keepUvws))
+    const Bool keepUvws = shaped.kept == polygonCount && oldUvwCount == polygonCount;
+    if (!rebuild.Reserve(newPointCount, shaped.kept, keepUvws))
         return false;
     CopyKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
     WritePolygons(polygons, polygonCount, newIndex.data, shape.data, rebuild.Polygons());
-    if (UVWStruct* uvws = rebuild.Uvws())
+    UVWStruct* uvws = rebuild.Uvws();
+    if (uvws && !(keepUvws && shaped.reshaped == 0))
         WriteUvws(rebuild.OldUvws(), std::min(oldUvwCount, polygonCount), shape.data, keepUvws,
                   uvws);
     CarrySelections(mesh, newIndex.data, shape.data, rebuild);
