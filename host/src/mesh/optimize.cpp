@@ -118,8 +118,11 @@ class CellGrid
                     cz = p.z * perUnit_ + kShift;
         if (!(std::fabs(cx) <= kOutmost && std::fabs(cy) <= kOutmost && std::fabs(cz) <= kOutmost))
             return PlaceOutside(p, {cx, cy, cz}, place);
-        place.home = {Coordinate(cx, 0, place.near), Coordinate(cy, 1, place.near),
-                      Coordinate(cz, 2, place.near)};
+        const Float rx = cx + kRound, ry = cy + kRound, rz = cz + kRound;
+        place.home = {Bits(rx), Bits(ry), Bits(rz)};
+        place.near =
+            static_cast<UChar>(NearSides(cx - (rx - kRound)) | NearSides(cy - (ry - kRound)) << 2 |
+                               NearSides(cz - (rz - kRound)) << 4);
         return true;
     }
 
@@ -156,11 +159,15 @@ class CellGrid
     Int64 Coordinate(Float c, Int32 axis, UChar& near) const
     {
         const Float rounded = c + kRound;
-        const Float within = c - (rounded - kRound); // from -0.5 to 0.5
-        const Int32 low = within < reach_ - 0.5 ? 1 : 0;
-        const Int32 high = within > 0.5 - reach_ ? 2 : 0;
-        near = static_cast<UChar>(near | (low | high) << 2 * axis);
+        near = static_cast<UChar>(near | NearSides(c - (rounded - kRound)) << 2 * axis);
         return Bits(rounded);
+    }
+
+    // Bit 0: the lower side is within the tolerance of within (the place in the cell, from
+    // -0.5 to 0.5), bit 1: the higher one.
+    Int32 NearSides(Float within) const
+    {
+        return (within < reach_ - 0.5 ? 1 : 0) | (within > 0.5 - reach_ ? 2 : 0);
     }
 
     // Place for a point with a coordinate beyond kOutmost cells (so NaN or infinite ones):
@@ -374,12 +381,14 @@ Searched SearchPoints(const Vector* points, Int32 count, Float tolerance, const 
     Located ahead[kLookAhead];
     const auto locate = [&](Int32 i)
     {
-        Located& at = ahead[i & (kLookAhead - 1)];
-        if (!cells.Place(points[i], at.place))
+        CellPlace place;
+        if (!cells.Place(points[i], place))
             return false;
-        if (at.place.near == kAlone)
+        Located& at = ahead[i & (kLookAhead - 1)];
+        at.place = place;
+        if (place.near == kAlone)
             return true;
-        at.hash = PointGrid::Hash(at.place.home);
+        at.hash = PointGrid::Hash(place.home);
         grid.Prefetch(at.hash);
         return true;
     };
@@ -556,11 +565,13 @@ Int32 NumberKeptPoints(Int32 pointCount, const Bool* used, Int32* index)
     Int32 kept = 0;
     for (Int32 i = 0; i < pointCount; ++i)
     {
+        // Without a branch, as merged points come in no order: index[target] is target itself
+        // for a kept point.
         const Int32 target = index[i];
-        if (target != i)
-            index[i] = index[target];
-        else
-            index[i] = !used || used[i] ? kept++ : -1;
+        const Bool keep = target == i && (!used || used[i]);
+        const Int32 merged = index[target];
+        index[i] = target != i ? merged : keep ? kept : -1;
+        kept += keep;
     }
     return kept;
 }
