@@ -97,7 +97,7 @@ class CellGrid
   public:
     CellGrid(Float tolerance, Float largest)
         : tolerance_(tolerance), perUnit_(tolerance > 0.0 ? CellsPerUnit(tolerance, largest) : 0.0),
-          reach_(tolerance * perUnit_ + kMargin)
+          lowSide_(tolerance * perUnit_ + kMargin - 0.5), highSide_(-lowSide_)
     {
     }
 
@@ -167,7 +167,7 @@ class CellGrid
     // -0.5 to 0.5), bit 1: the higher one.
     Int32 NearSides(Float within) const
     {
-        return (within < reach_ - 0.5 ? 1 : 0) | (within > 0.5 - reach_ ? 2 : 0);
+        return (within < lowSide_ ? 1 : 0) | (within > highSide_ ? 2 : 0);
     }
 
     // Place for a point with a coordinate beyond kOutmost cells (so NaN or infinite ones):
@@ -201,7 +201,9 @@ class CellGrid
 
     Float tolerance_;
     Float perUnit_; // cells per unit
-    Float reach_;   // the tolerance in cells, with the margin
+    // A place in a cell (from -0.5 to 0.5) below lowSide_ or above highSide_ lies within the
+    // tolerance, with the margin, of the cell's side.
+    Float lowSide_, highSide_;
 };
 
 // Kept points by grid cell: an open-addressed table of cells, each holding its points in
@@ -233,15 +235,15 @@ class PointGrid
         __builtin_prefetch(slots_.data + (hash & static_cast<UInt64>(capacity_ - 1)), 1);
     }
 
-    // The slot of the cell key (hash: its Hash), or the empty slot where it would go until
-    // the next Add.
-    Int64 Find(UInt64 hash, const CellKey& key) const
+    // The slot of the cell key() (hash: its Hash), or the empty slot where it would go until
+    // the next Add. key is called only when a slot's check matches.
+    template <typename Key> Int64 Find(UInt64 hash, Key&& key) const
     {
         const UInt64 mask = static_cast<UInt64>(capacity_ - 1);
         const UInt32 check = Check(hash);
         UInt64 i = hash & mask;
-        while (slots_.data[i].check &&
-               !(slots_.data[i].check == check && cells_.Home(points_[slots_.data[i].head]) == key))
+        while (slots_.data[i].check && !(slots_.data[i].check == check &&
+                                         cells_.Home(points_[slots_.data[i].head]) == key()))
             i = (i + 1) & mask;
         return static_cast<Int64>(i);
     }
@@ -332,7 +334,7 @@ Int32 SearchNeighbours(const PointGrid& grid, const CellPlace& place, const Vect
                 const CellKey cell{cx, cy, cz};
                 if (cell == home)
                     continue;
-                const Int64 slot = grid.Find(PointGrid::Hash(cell), cell);
+                const Int64 slot = grid.Find(PointGrid::Hash(cell), [&] { return cell; });
                 const Int32 j = FirstWithin(grid, grid.First(slot), points, p, tolerance, best);
                 if (j >= 0)
                     best = j;
@@ -351,11 +353,12 @@ Float LargestCoordinate(const Vector* points, Int32 count)
     return largest;
 }
 
-// A point's place in the grid and its home cell's hash, worked out ahead of its search.
+// What a point's search needs to know first, worked out ahead of it: its home cell's hash and
+// near of its place (the cell itself is worked out anew when needed, which is seldom).
 struct Located
 {
-    CellPlace place;
     UInt64 hash;
+    UChar near;
 };
 
 enum class Searched
@@ -385,7 +388,7 @@ Searched SearchPoints(const Vector* points, Int32 count, Float tolerance, const 
         if (!cells.Place(points[i], place))
             return false;
         Located& at = ahead[i & (kLookAhead - 1)];
-        at.place = place;
+        at.near = place.near;
         if (place.near == kAlone)
             return true;
         at.hash = PointGrid::Hash(place.home);
@@ -400,16 +403,16 @@ Searched SearchPoints(const Vector* points, Int32 count, Float tolerance, const 
         const Located here = ahead[i & (kLookAhead - 1)];
         if (i + kLookAhead < count && !locate(i + kLookAhead))
             return Searched::beyond;
-        if (here.place.near == kAlone)
+        if (here.near == kAlone)
         {
             target[i] = i;
             continue;
         }
         const Vector& p = points[i];
-        const Int64 homeSlot = grid.Find(here.hash, here.place.home);
+        const Int64 homeSlot = grid.Find(here.hash, [&] { return cells.Home(p); });
         Int32 best = FirstWithin(grid, grid.First(homeSlot), points, p, tolerance, -1);
-        if (here.place.near)
-            best = SearchNeighbours(grid, here.place, points, p, tolerance, best);
+        if (here.near)
+            best = SearchNeighbours(grid, {cells.Home(p), here.near}, points, p, tolerance, best);
         target[i] = best >= 0 ? best : i;
         if (best < 0)
             grid.Add(homeSlot, here.hash, i);
