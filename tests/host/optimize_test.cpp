@@ -670,3 +670,29 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnChainsAcrossCellSides)
         ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
     }
 }
+
+TEST(OptimizeTest, AnswersAsThePlainRuleDoesWhenLaterPointsLieFarOut)
+{
+    // Points on a lattice of eighths near the origin, and from some index on, mixed in, points
+    // on the same lattice far out, where the cells the search starts with lose their fractions:
+    // the search starts again on wider cells, with points already merged.
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> lattice(0, 7);
+    std::uniform_int_distribution<int> pick(0, 3);
+    for (const Int32 firstFar : {0, 1, 150, 299})
+    {
+        SCOPED_TRACE(firstFar);
+        MeshData mesh;
+        for (Int32 i = 0; i < 300; ++i)
+        {
+            const Float centre = i >= firstFar && pick(random) == 0 ? 1e13 : 0.0;
+            mesh.points.push_back(Vector(centre + lattice(random) * 0.125,
+                                         centre + lattice(random) * 0.125, lattice(random) % 2));
+        }
+        AddPolygonsCloseInIndex(random, mesh);
+        const Settings s{0.125, true, true, true};
+        EXPECT_LT(PlainOptimize(mesh, {}, s).points.size(), mesh.points.size())
+            << "duplicates merge";
+        ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
+    }
+}
