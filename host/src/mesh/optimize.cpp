@@ -276,12 +276,13 @@ class PointGrid
         Int32 head;
     };
 
-    // A power of two of at least 1.25 times the points: probes stay short, as the checks
-    // answer nearly all of them, and the table small.
+    // A power of two of at least twice the points: a new cell mostly finds its first slot
+    // empty (a fuller table costs more in probes than its size saves), and the checks answer
+    // nearly all other probes.
     static Int64 Capacity(Int32 pointCount)
     {
         Int64 capacity = 16;
-        while (capacity < static_cast<Int64>(pointCount) + pointCount / 4)
+        while (capacity < 2 * static_cast<Int64>(pointCount))
             capacity *= 2;
         return capacity;
     }
