@@ -224,7 +224,8 @@ class MeshBuild
         }
         if (seamsOn_)
         {
-            seams_.entries = FitsInt32(seamCapacity) ? NewMemClear<Vector>(seamCapacity) : nullptr;
+            // Filled seam by seam; no reader looks past the used entries.
+            seams_.entries = FitsInt32(seamCapacity) ? NewMem<Vector>(seamCapacity) : nullptr;
             if (!seams_.entries)
                 return NoMemorySwitchingOff(MULTIPATCH_SEAMS);
             seams_.capacity = static_cast<Int32>(seamCapacity);
