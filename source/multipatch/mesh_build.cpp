@@ -1,7 +1,5 @@
 #include "multipatch/mesh_build.h"
 
-#include "corvella/build_results.h"
-#include "corvella/corvella_ids.h"
 #include "corvella/grid.h"
 #include "main/geometry_helpers.h"
 #include "main/plugin_ids.h"
@@ -101,11 +99,10 @@ MergeTotals CountMerged(const BaseObject* first)
 }
 
 // The seam point list's entries for a patch child: each side's points and headers.
-Int64 SeamCapacityOf(const BaseContainer& bc)
+Int64 SeamCapacityOf(const PatchLayout& layout)
 {
-    const Int64 u = bc.GetInt32(PATCH_USED_SUBDIV_U);
-    const Int64 v = bc.GetInt32(PATCH_USED_SUBDIV_V);
-    return ReadBorderCount(bc) == 3 ? 3 * u + 4 : 2 * (u + v) + 5;
+    const Int64 u = layout.u;
+    return layout.borderCount == 3 ? 3 * u + 4 : 2 * (u + Int64(layout.v)) + 5;
 }
 
 struct ChildTotals
@@ -114,16 +111,17 @@ struct ChildTotals
     Int64 seamCapacity = 0;
 };
 
-ChildTotals CountChildren(const BaseObject* op, Bool seams)
+ChildTotals CountChildren(const SeamPatch* children, Int32 count, Bool seams)
 {
     ChildTotals totals;
-    for (const BaseObject* child = op->GetDown(); child; child = child->GetNext())
+    for (Int32 i = 0; i < count; ++i)
     {
-        if (!child->GetDeformMode() && child->GetType() != Opolygon)
+        const SeamPatch& child = children[i];
+        if (!child.enabled && !child.polygonObject)
             continue;
         ++totals.counted;
-        if (seams && child->GetType() == ID_CORVELLA_OBJECT)
-            totals.seamCapacity += SeamCapacityOf(*child->GetDataInstance());
+        if (seams && child.patch)
+            totals.seamCapacity += SeamCapacityOf(child.layout);
     }
     return totals;
 }
@@ -161,6 +159,7 @@ class MeshBuild
     ~MeshBuild()
     {
         FreeMergeTables();
+        DeleteMem(children_);
         DeleteMem(seams_.entries);
         BaseObject* result = result_;
         BaseObject::Free(result);
@@ -180,7 +179,11 @@ class MeshBuild
             return nullptr;
         }
         seamsOn_ = bc_.GetBool(MULTIPATCH_SEAMS);
-        const ChildTotals children = CountChildren(op_, seamsOn_);
+        // Each child's container is read once, for the counts here and for the seam stage.
+        children_ = ReadSeamPatches(op_, childCount_);
+        if (!children_ && op_->GetDown())
+            return nullptr;
+        const ChildTotals children = CountChildren(children_, childCount_, seamsOn_);
         if (children.counted != totals.objects)
         {
             error = MULTIPATCH_ERROR_CHILD_COUNT;
@@ -190,7 +193,8 @@ class MeshBuild
         if (!Allocate(totals, children.seamCapacity, error) || !Merge(first))
             return nullptr;
         const MergedPoints merged{result_->GetPointW(), uvws_, pointOffsets_, totals.objects};
-        if (!WeldSharedBorders(doc_, op_, merged, seamsOn_ ? &seams_ : nullptr, thread_, error) ||
+        if (!WeldSharedBorders(doc_, op_, children_, childCount_, merged,
+                               seamsOn_ ? &seams_ : nullptr, thread_, error) ||
             !WriteUvwTag(error))
             return nullptr;
         FreeMergeTables();
@@ -464,6 +468,8 @@ class MeshBuild
     BaseThread* thread_;
     Bool seamsOn_ = false;
     Bool uvwOn_ = false;
+    SeamPatch* children_ = nullptr; // the direct children as the seam stage reads them
+    Int32 childCount_ = 0;
     Int32* pointOffsets_ = nullptr;
     Int32* polygonOffsets_ = nullptr;
     Vector* uvws_ = nullptr;

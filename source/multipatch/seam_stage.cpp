@@ -14,30 +14,23 @@ namespace
 class SeamStage
 {
   public:
-    SeamStage(BaseContainer& bc, const MergedPoints& merged, SeamPointList* seams)
-        : bc_(bc), merged_(merged), seams_(seams)
+    SeamStage(BaseContainer& bc, const SeamPatch* patches, Int32 patchCount,
+              const MergedPoints& merged, SeamPointList* seams)
+        : bc_(bc), patches_(patches), patchCount_(patchCount), merged_(merged), seams_(seams)
     {
     }
-    ~SeamStage()
-    {
-        DeleteMem(old_);
-        DeleteMem(patches_);
-    }
+    ~SeamStage() { DeleteMem(old_); }
     SeamStage(const SeamStage&) = delete;
     SeamStage& operator=(const SeamStage&) = delete;
 
-    // Reads the old seams (while seams are on) and the children; false when memory is short.
-    Bool Read(const BaseDocument* doc, const BaseObject* multipatch)
+    // Reads the old seams while seams are on; false when memory is short.
+    Bool Read(const BaseDocument* doc)
     {
         oldCount_ = seams_ ? ReadSeamCount(bc_) : 0;
-        if (oldCount_ >= 1)
-        {
-            old_ = ReadSeamRecords(bc_, doc, oldCount_);
-            if (!old_)
-                return false;
-        }
-        patches_ = ReadSeamPatches(multipatch, patchCount_);
-        return patches_ != nullptr;
+        if (oldCount_ < 1)
+            return true;
+        old_ = ReadSeamRecords(bc_, doc, oldCount_);
+        return old_ != nullptr;
     }
 
     // Welds the borders of each first patch in turn; the last merged object is never one.
@@ -154,23 +147,24 @@ class SeamStage
     }
 
     BaseContainer& bc_;
+    const SeamPatch* patches_;
+    Int32 patchCount_;
     const MergedPoints& merged_;
     SeamPointList* seams_;
     SeamRecord* old_ = nullptr;
     Int32 oldCount_ = 0;
-    SeamPatch* patches_ = nullptr;
-    Int32 patchCount_ = 0;
     Int32 seamCount_ = 0;
 };
 
 } // namespace
 
-Bool WeldSharedBorders(const BaseDocument* doc, BaseObject* multipatch, const MergedPoints& merged,
-                       SeamPointList* seams, BaseThread* thread, Int32& error)
+Bool WeldSharedBorders(const BaseDocument* doc, BaseObject* multipatch, const SeamPatch* patches,
+                       Int32 patchCount, const MergedPoints& merged, SeamPointList* seams,
+                       BaseThread* thread, Int32& error)
 {
-    assert(multipatch && multipatch->GetDown() && merged.points && merged.offsets);
-    SeamStage stage(*multipatch->GetDataInstance(), merged, seams);
-    if (!stage.Read(doc, multipatch) || !stage.WeldAll(thread, error))
+    assert(multipatch && patches && patchCount >= 1 && merged.points && merged.offsets);
+    SeamStage stage(*multipatch->GetDataInstance(), patches, patchCount, merged, seams);
+    if (!stage.Read(doc) || !stage.WeldAll(thread, error))
         return false;
     stage.FinishRecords();
     return true;

@@ -3,6 +3,7 @@
 // points one seam; while seams are on, each welded seam is also recorded (seam_records.h).
 #pragma once
 
+#include "multipatch/neighbour_search.h"
 #include "multipatch/seam_records.h"
 
 #include "host/host.h"
@@ -18,15 +19,16 @@ struct MergedPoints
     Int32 objectCount = 0;
 };
 
-// Walks the children of multipatch (which has at least one, each counted child standing for
-// one merged object in order) and welds each side of each patch that contributed points to
-// the matching sides of the later enabled patches (neighbour_search.h). A patch whose share of
-// the merged points is not the point count of its layout takes part in no weld. With seams
-// (the seam point list; null while seams are off) each weld is recorded, the parameters of the
-// previous build's seams beyond the new count are removed and MULTIPATCH_SEAM_COUNT is set.
-// Answers false when the build must end: with error MULTIPATCH_ERROR_BORDER_CHILDREN for a
-// patch with fewer children than its border count, MULTIPATCH_ERROR_STOPPED when the thread
-// (if any) asks to stop after a child, and with error unchanged when memory is short. Welds
-// and seams done before stay.
-Bool WeldSharedBorders(const BaseDocument* doc, BaseObject* multipatch, const MergedPoints& merged,
-                       SeamPointList* seams, BaseThread* thread, Int32& error);
+// Walks the children of multipatch, as patches (ReadSeamPatches, patchCount >= 1 entries) holds
+// them, each counted child standing for one merged object in order, and welds each side of
+// each patch that contributed points to the matching sides of the later enabled patches
+// (neighbour_search.h). A patch whose share of the merged points is not the point count of
+// its layout takes part in no weld. With seams (the seam point list; null while seams are off)
+// each weld is recorded, the parameters of the previous build's seams beyond the new count
+// are removed and MULTIPATCH_SEAM_COUNT is set. Answers false when the build must end: with
+// error MULTIPATCH_ERROR_BORDER_CHILDREN for a patch with fewer children than its border
+// count, MULTIPATCH_ERROR_STOPPED when the thread (if any) asks to stop after a child, and with
+// error unchanged when memory is short. Welds and seams done before stay.
+Bool WeldSharedBorders(const BaseDocument* doc, BaseObject* multipatch, const SeamPatch* patches,
+                       Int32 patchCount, const MergedPoints& merged, SeamPointList* seams,
+                       BaseThread* thread, Int32& error);

@@ -32,8 +32,12 @@ class SeamStageTest : public MultiPatchSceneTest
         list = SeamPointList{entries.data(), static_cast<Int32>(entries.size()), 0};
         const MergedPoints merged{merge.points.data(), merge.uvws.data(), merge.offsets.data(),
                                   static_cast<Int32>(merge.offsets.size()) - 1};
-        return WeldSharedBorders(&doc, multipatch, merged, seamsOn ? &list : nullptr, thread,
-                                 error);
+        Int32 count = 0;
+        SeamPatch* patches = ReadSeamPatches(multipatch, count);
+        const Bool ok = WeldSharedBorders(&doc, multipatch, patches, count, merged,
+                                          seamsOn ? &list : nullptr, thread, error);
+        DeleteMem(patches);
+        return ok;
     }
     Bool Weld()
     {
