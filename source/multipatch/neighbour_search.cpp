@@ -5,14 +5,24 @@
 #include "main/geometry_helpers.h"
 #include "main/plugin_ids.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace
 {
 
 constexpr Float kMatchEpsilon = 0.01;
+constexpr Int32 kMostSides = 4;
+
+// An entry the merge takes (enabled, or a polygon object, which is merged even when switched
+// off), which keeps its place in the merged index.
+Bool IsMergedEntry(const SeamPatch& patch)
+{
+    return patch.enabled || patch.polygonObject;
+}
 
 Int32 CountChildren(const BaseObject* op)
 {
@@ -90,7 +100,8 @@ SeamPatch* ReadSeamPatches(const BaseObject* multipatch, Int32& count)
     const Int32 children = CountChildren(multipatch);
     if (children == 0)
         return nullptr;
-    SeamPatch* patches = NewMemClear<SeamPatch>(children);
+    // Each entry is set whole below.
+    SeamPatch* patches = NewMem<SeamPatch>(children);
     if (!patches)
         return nullptr;
     SeamPatch* entry = patches;
@@ -108,32 +119,90 @@ SeamPatch* ReadSeamPatches(const BaseObject* multipatch, Int32& count)
     return patches;
 }
 
-Int32 FindNeighbourPatchSide(const SeamPatch* patches, Int32 count, const SearchedSide& searched,
-                             Int32 start, Int32& objectIndex, Int32& sideY)
+Bool NeighbourIndex::Build(const SeamPatch* patches, Int32 count)
 {
-    assert(patches && searched.patch >= 0 && searched.patch < count);
+    assert(patches && count >= 1);
+    patches_ = patches;
+    count_ = count;
+    keyCount_ = 0;
+    keys_ = AllocHostBlock<Key>(Int64(kMostSides) * count);
+    mergedBefore_ = AllocHostBlock<Int32>(Int64(count) + 1);
+    stop_ = AllocHostBlock<Int32>(Int64(count) + 1);
+    if (!keys_ || !mergedBefore_ || !stop_)
+        return false;
+    for (Int32 b = 0; b < count; ++b)
+    {
+        const SeamPatch& patch = patches[b];
+        const Bool merged = IsMergedEntry(patch);
+        mergedBefore_[b + 1] = mergedBefore_[b] + (merged ? 1 : 0);
+        const Int32 offered = merged ? std::min(patch.layout.borderCount, patch.childCount) : 0;
+        for (Int32 i = 0; i < offered; ++i)
+        {
+            const SeamSide& side = patch.sides[i];
+            // A first point off the finite range is within reach of none.
+            if (std::isfinite(side.firstPoint.x))
+                keys_[keyCount_++] =
+                    Key{side.pointCount, side.length, side.firstPoint.x, side.firstPoint.y, b, i};
+        }
+    }
+    stop_[count] = count;
+    for (Int32 b = count - 1; b >= 0; --b)
+    {
+        const SeamPatch& patch = patches[b];
+        const Bool ends = IsMergedEntry(patch) && patch.childCount < patch.layout.borderCount;
+        stop_[b] = ends ? b : stop_[b + 1];
+    }
+    std::sort(keys_.get(), keys_.get() + keyCount_,
+              [](const Key& p, const Key& q)
+              {
+                  return std::tie(p.pointCount, p.length, p.firstX, p.patch, p.side) <
+                         std::tie(q.pointCount, q.length, q.firstX, q.patch, q.side);
+              });
+    return true;
+}
+
+Int32 FindNeighbourPatchSide(const NeighbourIndex& index, const SearchedSide& searched, Int32 start,
+                             Int32& objectIndex, Int32& sideY)
+{
+    const SeamPatch* patches = index.patches_;
+    assert(patches && searched.patch >= 0 && searched.patch < index.count_);
+    assert(start >= searched.patch && start < index.count_);
     const SeamPatch& a = patches[searched.patch];
     assert(searched.side >= 0 && searched.side < a.childCount);
     const SeamSide& x = a.sides[searched.side];
-    ++objectIndex;
-    for (Int32 b = start + 1; b < count; ++b)
-    {
-        const SeamPatch& candidate = patches[b];
-        // A switched-off polygon object is still merged, so it keeps its place in the index.
-        if (!candidate.enabled && !candidate.polygonObject)
-            continue;
-        const Int32 n = candidate.layout.borderCount;
-        for (Int32 i = 0; i < n; ++i)
+    // The walk through the later entries would end at this one.
+    const Int32 stop = index.stop_[start + 1];
+
+    // The sides with x's point count and length whose first point's x is within reach lie in
+    // one run of the keys: the difference falls as the key's x grows.
+    using Key = NeighbourIndex::Key;
+    const Key* keys = index.keys_.get();
+    const Key* end = keys + index.keyCount_;
+    const Key* k = std::partition_point(
+        keys, end,
+        [&](const Key& key)
         {
-            if (i >= candidate.childCount)
-                return -1;
-            if (SidesMatch(x, candidate.sides[i], searched.t0, searched.t1))
-            {
-                sideY = i;
-                return b;
-            }
+            if (key.pointCount != x.pointCount || key.length != x.length)
+                return std::tie(key.pointCount, key.length) < std::tie(x.pointCount, x.length);
+            return x.firstPoint.x - key.firstX > kMatchEpsilon;
+        });
+    Int32 b = -1;
+    for (; k < end && k->pointCount == x.pointCount && k->length == x.length &&
+           std::abs(x.firstPoint.x - k->firstX) <= kMatchEpsilon;
+         ++k)
+    {
+        if (k->patch <= start || k->patch > stop ||
+            (b >= 0 && std::pair(k->patch, k->side) > std::pair(b, sideY)) ||
+            !(std::abs(x.firstPoint.y - k->firstY) <= kMatchEpsilon))
+            continue;
+        if (SidesMatch(x, patches[k->patch].sides[k->side], searched.t0, searched.t1))
+        {
+            b = k->patch;
+            sideY = k->side;
         }
-        ++objectIndex;
     }
-    return -1;
+    // One for start, and one for each merged entry the walk would pass over.
+    const Int32 reached = b >= 0 ? b : stop;
+    objectIndex += 1 + index.mergedBefore_[reached] - index.mergedBefore_[start + 1];
+    return b;
 }

@@ -23,9 +23,12 @@ class SeamStage
     SeamStage(const SeamStage&) = delete;
     SeamStage& operator=(const SeamStage&) = delete;
 
-    // Reads the old seams while seams are on; false when memory is short.
+    // Indexes the children's sides and reads the old seams while seams are on; false when
+    // memory is short.
     Bool Read(const BaseDocument* doc)
     {
+        if (!index_.Build(patches_, patchCount_))
+            return false;
         oldCount_ = seams_ ? ReadSeamCount(bc_) : 0;
         if (oldCount_ < 1)
             return true;
@@ -112,8 +115,7 @@ class SeamStage
         Int32 sideY = 0;
         for (;;)
         {
-            const Int32 b =
-                FindNeighbourPatchSide(patches_, patchCount_, searched, start, objectIndex, sideY);
+            const Int32 b = FindNeighbourPatchSide(index_, searched, start, objectIndex, sideY);
             if (b < 0)
                 return true;
             if (HoldsLayout(objectIndex, patches_[b].layout) &&
@@ -149,6 +151,7 @@ class SeamStage
     BaseContainer& bc_;
     const SeamPatch* patches_;
     Int32 patchCount_;
+    NeighbourIndex index_;
     const MergedPoints& merged_;
     SeamPointList* seams_;
     SeamRecord* old_ = nullptr;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -35,8 +39,10 @@ Int32 Search(const std::vector<SeamPatch>& patches, Int32& objectIndex, Int32& s
 {
     const SeamSide& x = patches[0].sides[0];
     const SearchedSide searched{0, 0, std::min(x.start, x.end), std::max(x.start, x.end)};
-    return FindNeighbourPatchSide(patches.data(), static_cast<Int32>(patches.size()), searched, 0,
-                                  objectIndex, sideY);
+    NeighbourIndex index;
+    if (!index.Build(patches.data(), static_cast<Int32>(patches.size())))
+        return -2;
+    return FindNeighbourPatchSide(index, searched, 0, objectIndex, sideY);
 }
 
 } // namespace
@@ -138,4 +144,129 @@ TEST(FindNeighbourPatchSide, ObjectsThatAreNoPatchesHaveNoSides)
     Int32 sideY = -1;
     EXPECT_EQ(Search(patches, objectIndex, sideY), 2);
     EXPECT_EQ(objectIndex, 2);
+}
+
+namespace
+{
+
+// The search as a walk through every later entry in order, which the index must agree with.
+Int32 WalkToNeighbour(const std::vector<SeamPatch>& patches, const SearchedSide& searched,
+                      Int32 start, Int32& objectIndex, Int32& sideY)
+{
+    const auto near = [](const Vector& p, const Vector& q)
+    {
+        return std::abs(p.x - q.x) <= 0.01 && std::abs(p.y - q.y) <= 0.01 &&
+               std::abs(p.z - q.z) <= 0.01;
+    };
+    const SeamSide& x = patches[searched.patch].sides[searched.side];
+    ++objectIndex;
+    for (Int32 b = start + 1; b < static_cast<Int32>(patches.size()); ++b)
+    {
+        const SeamPatch& candidate = patches[b];
+        if (!candidate.enabled && !candidate.polygonObject)
+            continue;
+        for (Int32 i = 0; i < candidate.layout.borderCount; ++i)
+        {
+            if (i >= candidate.childCount)
+                return -1;
+            const SeamSide& y = candidate.sides[i];
+            const Float c = std::min(y.start, y.end);
+            const Float d = std::max(y.start, y.end);
+            const Bool ranges =
+                (std::abs(c - searched.t0) < 0.01 && std::abs(d - searched.t1) < 0.01) ||
+                (searched.t1 > c && searched.t0 < d && std::abs(searched.t1 - c) > 0.01 &&
+                 std::abs(d - searched.t0) > 0.01);
+            if (x.pointCount == y.pointCount && x.length == y.length &&
+                near(x.firstPoint, y.firstPoint) && near(x.lastPoint, y.lastPoint) &&
+                near(x.secondPoint, y.secondPoint) && ranges &&
+                near(x.childMg.off, y.childMg.off) && near(x.childMg.v1, y.childMg.v1) &&
+                near(x.childMg.v2, y.childMg.v2) && near(x.childMg.v3, y.childMg.v3))
+            {
+                sideY = i;
+                return b;
+            }
+        }
+        ++objectIndex;
+    }
+    return -1;
+}
+
+// Tables of patches whose sides are drawn from a few values each, so that many sides match
+// one another or miss by a hair, with disabled entries, polygon objects, objects that are no
+// patches, missing border children and first points that are not finite.
+std::vector<SeamPatch> RandomTable(std::mt19937& random)
+{
+    const auto pick = [&](const auto& values)
+    { return values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(random)]; };
+    const Float xs[] = {0.0,   0.005, 0.01, 0.0100001,    0.02,
+                        -0.01, 1.0,   1e20, std::nan(""), std::numeric_limits<Float>::infinity()};
+    const Float ends[] = {0.0, 0.4, 0.6, 1.0, 0.005};
+    const Float offsets[] = {0.0, 0.009, 0.02};
+    const Int32 counts[] = {2, 3};
+    const Int32 borders[] = {0, 3, 4, 4};
+    std::vector<SeamPatch> patches(std::uniform_int_distribution<size_t>(1, 12)(random));
+    for (SeamPatch& patch : patches)
+    {
+        const Int32 kind = std::uniform_int_distribution<Int32>(0, 9)(random);
+        patch.enabled = kind != 0 && kind != 1;
+        patch.polygonObject = kind == 1 || kind == 2;
+        patch.patch = !patch.polygonObject && kind != 3;
+        patch.layout.borderCount = patch.patch ? pick(borders) : 0;
+        patch.childCount = patch.layout.borderCount;
+        if (patch.childCount > 0 && kind == 4)
+            patch.childCount =
+                std::uniform_int_distribution<Int32>(0, patch.childCount - 1)(random);
+        for (Int32 i = 0; i < patch.childCount; ++i)
+        {
+            SeamSide& side = patch.sides[i];
+            side.pointCount = pick(counts);
+            side.length = pick(counts);
+            side.firstPoint = Vector(pick(xs), pick(offsets), 0);
+            side.secondPoint = Vector(1, pick(offsets), 0);
+            side.lastPoint = Vector(2, 0, pick(offsets));
+            side.start = pick(ends);
+            side.end = pick(ends);
+            side.childMg.off = Vector(pick(offsets), 0, 0);
+        }
+    }
+    return patches;
+}
+
+} // namespace
+
+TEST(FindNeighbourPatchSide, TheIndexAnswersAsAWalkThroughTheLaterEntries)
+{
+    std::mt19937 random(7);
+    Int32 found = 0;
+    for (Int32 table = 0; table < 400; ++table)
+    {
+        const std::vector<SeamPatch> patches = RandomTable(random);
+        const Int32 count = static_cast<Int32>(patches.size());
+        NeighbourIndex index;
+        ASSERT_TRUE(index.Build(patches.data(), count));
+        for (Int32 a = 0; a < count; ++a)
+            for (Int32 x = 0; x < patches[a].childCount; ++x)
+            {
+                const SeamSide& side = patches[a].sides[x];
+                const SearchedSide searched{a, x, std::min(side.start, side.end),
+                                            std::max(side.start, side.end)};
+                for (Int32 start = a; start < count; ++start)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << table << ": " << a << "/" << x << " from " << start);
+                    Int32 walkIndex = 3, walkSide = -1;
+                    const Int32 walked =
+                        WalkToNeighbour(patches, searched, start, walkIndex, walkSide);
+                    Int32 objectIndex = 3, sideY = -1;
+                    ASSERT_EQ(FindNeighbourPatchSide(index, searched, start, objectIndex, sideY),
+                              walked);
+                    if (walked < 0)
+                        continue;
+                    ++found;
+                    EXPECT_EQ(sideY, walkSide);
+                    EXPECT_EQ(objectIndex, walkIndex);
+                }
+            }
+    }
+    EXPECT_GT(found, 100); // the tables hold matches, not only misses
 }
