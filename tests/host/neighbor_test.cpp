@@ -95,10 +95,11 @@ Adjacency PlainAdjacency(Int32 pointCount, const std::vector<CPolygon>& polygons
     return a;
 }
 
-// A shuffled mesh with the hard cases: a grid (edges used once and twice) with fins on some
-// of its sides (three and four times), triangles, sides from a point to itself, polygons that
-// use a side twice, and a polygon on one point; points renumbered at random.
-std::vector<CPolygon> HardMesh(std::mt19937& random, Int32 size, Int32& pointCount)
+// A mesh with the hard cases: a grid (edges used once and twice) with fins on some of its
+// sides (three and four times), triangles, sides from a point to itself, polygons that use a
+// side twice, a polygon on one point, empty slots and a fan of many triangles round one point
+// (some twice); with shuffle, points renumbered and polygons reordered at random.
+std::vector<CPolygon> HardMesh(std::mt19937& random, Int32 size, Bool shuffle, Int32& pointCount)
 {
     std::vector<CPolygon> polygons;
     const Int32 row = size + 1;
@@ -128,7 +129,18 @@ std::vector<CPolygon> HardMesh(std::mt19937& random, Int32 size, Int32& pointCou
         polygons.push_back({a, b, c, b});
         polygons.push_back({c, c, c, c});
     }
+    const Int32 centre = point(random), fan = 3 * size + 20;
+    for (Int32 n = 0; n < fan; ++n)
+    {
+        polygons.push_back({centre, extra + n, extra + (n + 1) % fan, extra + (n + 1) % fan});
+        if (n % 7 == 0)
+            polygons.push_back({extra + n, centre, extra + (n + 1) % fan, extra + (n + 1) % fan});
+    }
+    extra += fan;
+    polygons.insert(polygons.begin() + polygons.size() / 2, 3, CPolygon(0, 0, 0, 0));
     pointCount = extra + 2; // two points no polygon uses
+    if (!shuffle)
+        return polygons;
     std::vector<Int32> rename(pointCount);
     std::iota(rename.begin(), rename.end(), 0);
     std::shuffle(rename.begin(), rename.end(), random);
@@ -143,36 +155,38 @@ std::vector<CPolygon> HardMesh(std::mt19937& random, Int32 size, Int32& pointCou
 TEST(NeighborTest, AnswersAsThePlainSideBySideSearchOnShuffledHardMeshes)
 {
     std::mt19937 random(7);
-    for (const Bool withSelection : {false, true})
-        for (const Int32 size : {1, 3, 12})
-        {
-            SCOPED_TRACE(testing::Message() << "size " << size << " selection " << withSelection);
-            Int32 pointCount = 0;
-            const std::vector<CPolygon> polygons = HardMesh(random, size, pointCount);
-            const Int32 polygonCount = static_cast<Int32>(polygons.size());
-            BaseSelect selection;
-            std::vector<Bool> counts(polygonCount, true);
-            for (Int32 i = 0; withSelection && i < polygonCount; ++i)
+    for (const Bool shuffle : {false, true})
+        for (const Bool withSelection : {false, true})
+            for (const Int32 size : {1, 3, 12})
             {
-                counts[i] = random() % 4 != 0;
-                if (counts[i])
-                    selection.Select(i);
-            }
-            const Adjacency expected = PlainAdjacency(pointCount, polygons, counts);
-            Neighbor n;
-            ASSERT_TRUE(n.Init(pointCount, polygons.data(), polygonCount,
-                               withSelection ? &selection : nullptr));
-            EXPECT_EQ(n.GetEdgeCount(), expected.edgeCount);
-            for (Int32 i = 0; i < polygonCount; ++i)
-                for (Int32 k = 0; k < 4; ++k)
+                SCOPED_TRACE(testing::Message() << "size " << size << " selection " << withSelection
+                                                << " shuffled " << shuffle);
+                Int32 pointCount = 0;
+                const std::vector<CPolygon> polygons = HardMesh(random, size, shuffle, pointCount);
+                const Int32 polygonCount = static_cast<Int32>(polygons.size());
+                BaseSelect selection;
+                std::vector<Bool> counts(polygonCount, true);
+                for (Int32 i = 0; withSelection && i < polygonCount; ++i)
                 {
-                    SCOPED_TRACE(testing::Message() << "polygon " << i << " side " << k);
-                    ASSERT_EQ(n.GetPolyInfo(i)->face[k], expected.info[i].face[k]);
-                    ASSERT_EQ(n.GetPolyInfo(i)->mark[k], expected.info[i].mark[k]);
+                    counts[i] = random() % 4 != 0;
+                    if (counts[i])
+                        selection.Select(i);
                 }
-            for (Int32 q = 0; q < pointCount; ++q)
-                ASSERT_EQ(PointPolys(n, q), expected.pointPolys[q]) << "point " << q;
-        }
+                const Adjacency expected = PlainAdjacency(pointCount, polygons, counts);
+                Neighbor n;
+                ASSERT_TRUE(n.Init(pointCount, polygons.data(), polygonCount,
+                                   withSelection ? &selection : nullptr));
+                EXPECT_EQ(n.GetEdgeCount(), expected.edgeCount);
+                for (Int32 i = 0; i < polygonCount; ++i)
+                    for (Int32 k = 0; k < 4; ++k)
+                    {
+                        SCOPED_TRACE(testing::Message() << "polygon " << i << " side " << k);
+                        ASSERT_EQ(n.GetPolyInfo(i)->face[k], expected.info[i].face[k]);
+                        ASSERT_EQ(n.GetPolyInfo(i)->mark[k], expected.info[i].mark[k]);
+                    }
+                for (Int32 q = 0; q < pointCount; ++q)
+                    ASSERT_EQ(PointPolys(n, q), expected.pointPolys[q]) << "point " << q;
+            }
 }
 
 TEST(NeighborTest, SidesKnowThePolygonAcrossAndEachEdgeCountsOnce)

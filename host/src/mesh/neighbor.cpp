@@ -3,7 +3,6 @@
 #include "mesh_blocks.h"
 #include "polygon_corners.h"
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -41,24 +40,14 @@ template <typename Visit> void ForEachSide(const CPolygon& p, Visit&& visit)
     side(3, p.d, p.a);
 }
 
-// The first side of p between the points lower and higher (lower < higher), in either
-// direction; p has one.
-Int32 FirstSideBetween(const CPolygon& p, Int32 lower, Int32 higher)
-{
-    const Int32 corners[] = {p.a, p.b, p.c, p.d, p.a};
-    Int32 k = 0;
-    while (std::min(corners[k], corners[k + 1]) != lower ||
-           std::max(corners[k], corners[k + 1]) != higher)
-        ++k;
-    return k;
-}
-
-// An edge, kept with its lower point: its higher point and the polygon of its first side
-// (~polygon once that side is linked to a polygon across).
+// An edge, kept with its lower point: its higher point, the polygon of its first side
+// (~polygon once that side is linked to a polygon across) and that side's slot there, so that
+// linking needs no look at the first polygon's corners.
 struct Edge
 {
     Int32 higher;
     Int32 polygon;
+    Int32 k;
 };
 
 // Per point, first its counts: the polygons around it (begin) and the points it has at two
@@ -140,7 +129,7 @@ Int32 LinkSides(const CPolygon* polygons, Int32 polygonCount, const BaseSelect* 
                         // the search; it stays there when no edge of the point matched.
                         PointRecord& range = records[lower];
                         Edge* const end = edges + range.end;
-                        *end = Edge{higher, i};
+                        *end = Edge{higher, i, k};
                         Edge* edge = edges + range.begin;
                         while (edge->higher != higher)
                             ++edge;
@@ -154,7 +143,7 @@ Int32 LinkSides(const CPolygon* polygons, Int32 polygonCount, const BaseSelect* 
                         const Int32 first = edge->polygon;
                         if (first < 0 || first == i)
                             return;
-                        info[first].face[FirstSideBetween(polygons[first], lower, higher)] = i;
+                        info[first].face[edge->k] = i;
                         own.face[k] = first;
                         edge->polygon = ~first;
                     });
