@@ -74,6 +74,39 @@ TEST(HostObjects, EveryObjectAnswersAnInterpolationType)
     BaseObject::Free(null);
 }
 
+TEST(HostObjects, ResizesWithinTheArraysRoomStillClearEveryNewElement)
+{
+    // Sixteen quads on their own points; every resize below shrinks or grows by a little, as a
+    // cut does, and earlier contents of the dropped elements must not come back.
+    MeshData data;
+    for (Int32 i = 0; i < 16; ++i)
+    {
+        for (Int32 k = 0; k < 4; ++k)
+            data.points.push_back(Vector(i, k, 1));
+        data.polygons.push_back(CPolygon(4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3));
+    }
+    MeshPtr mesh = MakeMesh(data, false);
+    for (const auto& [points, polygons] : std::vector<std::pair<Int32, Int32>>{
+             {60, 15}, {64, 16}, {66, 17}, {40, 9}, {70, 18}, {90, 24}, {30, 5}})
+    {
+        SCOPED_TRACE(testing::Message() << points << " points, " << polygons << " polygons");
+        const std::vector<Vector> before = Points(*mesh);
+        const std::vector<CPolygon> beforePolygons = Polygons(*mesh);
+        ASSERT_TRUE(mesh->ResizeObject(points, polygons));
+        ASSERT_EQ(mesh->GetPointCount(), points);
+        ASSERT_EQ(mesh->GetPolygonCount(), polygons);
+        for (Int32 i = 0; i < points; ++i)
+            EXPECT_EQ(mesh->GetPointR()[i],
+                      i < static_cast<Int32>(before.size()) ? before[i] : Vector())
+                << "point " << i;
+        for (Int32 i = 0; i < polygons; ++i)
+            EXPECT_EQ(mesh->GetPolygonR()[i], i < static_cast<Int32>(beforePolygons.size())
+                                                  ? beforePolygons[i]
+                                                  : CPolygon(0, 0, 0, 0))
+                << "polygon " << i;
+    }
+}
+
 TEST(HostObjects, AResizeKeepsIndicesGrowsTheUvwTagAndKeepsSelectionsOfOldElements)
 {
     MeshPtr mesh = MakeMesh(

@@ -349,12 +349,26 @@ PointObject::~PointObject()
 namespace
 {
 
-// A fresh array of count elements: the first ones from old (of oldCount), the others zero
-// with clearNew (undefined without). Only the new elements are cleared, as the kept ones are
-// copied over. Null when memory is short.
+// Mesh arrays keep room beyond their count: a resize within it (the small growth of a cut or a
+// hole cap) changes the array in place instead of copying it whole.
+Int32 RoomFor(Int32 count)
+{
+    return count + std::min(count / 8, std::numeric_limits<Int32>::max() - count);
+}
+
+// Whether count elements stay in an array of room elements: they fit and use at least half of
+// it, so that a large shrink still gives the memory back.
+Bool FitsInPlace(Int32 count, Int32 room)
+{
+    return count <= room && 2 * Int64{count} >= room;
+}
+
+// A fresh array with room for RoomFor(count) elements: the first ones from old (of oldCount),
+// the others up to count zero with clearNew (undefined without). Only the new elements are
+// cleared, as the kept ones are copied over. Null when memory is short.
 template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count, Bool clearNew)
 {
-    T* fresh = NewMem<T>(count);
+    T* fresh = NewMem<T>(RoomFor(count));
     if (!fresh)
         return nullptr;
     const Int32 kept = old ? std::min(count, oldCount) : 0;
@@ -366,6 +380,15 @@ template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count, Bool
     return fresh;
 }
 
+// Gives an array kept in place count elements, the new ones zero with clearNew.
+template <typename T> void ResizeInPlace(T* array, Int32& arrayCount, Int32 count, Bool clearNew)
+{
+    if (clearNew && count > arrayCount)
+        std::memset(static_cast<void*>(array + arrayCount), 0,
+                    sizeof(T) * static_cast<size_t>(count - arrayCount));
+    arrayCount = count;
+}
+
 } // namespace
 
 Bool PointObject::ResizePoints(Int32 count, Bool clearNew)
@@ -374,16 +397,22 @@ Bool PointObject::ResizePoints(Int32 count, Bool clearNew)
         return false;
     if (count == pointCount_)
         return true;
-    Vector* fresh = nullptr;
-    if (count > 0)
+    if (FitsInPlace(count, pointRoom_))
+        ResizeInPlace(points_, pointCount_, count, clearNew);
+    else
     {
-        fresh = Resized(points_, pointCount_, count, clearNew);
-        if (!fresh)
-            return false;
+        Vector* fresh = nullptr;
+        if (count > 0)
+        {
+            fresh = Resized(points_, pointCount_, count, clearNew);
+            if (!fresh)
+                return false;
+        }
+        HostFree(points_);
+        points_ = fresh;
+        pointCount_ = count;
+        pointRoom_ = count > 0 ? RoomFor(count) : 0;
     }
-    HostFree(points_);
-    points_ = fresh;
-    pointCount_ = count;
     SetDirty(DIRTYFLAGS::DATA);
     return true;
 }
@@ -428,6 +457,7 @@ void PointObject::ExchangeGeometry(BaseObject& other)
     auto& target = static_cast<PointObject&>(other);
     std::swap(points_, target.points_);
     std::swap(pointCount_, target.pointCount_);
+    std::swap(pointRoom_, target.pointRoom_);
 }
 
 PolygonObject::~PolygonObject()
@@ -486,8 +516,9 @@ Bool PolygonObject::Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew)
 {
     if (pointCount < 0 || polygonCount < 0)
         return false;
+    const Bool polygonsInPlace = FitsInPlace(polygonCount, polygonRoom_);
     CPolygon* fresh = nullptr;
-    if (polygonCount != polygonCount_ && polygonCount > 0)
+    if (polygonCount != polygonCount_ && polygonCount > 0 && !polygonsInPlace)
     {
         fresh = Resized(polygons_, polygonCount_, polygonCount, clearNew);
         if (!fresh)
@@ -520,11 +551,14 @@ Bool PolygonObject::Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew)
         BaseTag::Free(tag);
         return false;
     }
-    if (polygonCount != polygonCount_)
+    if (polygonCount != polygonCount_ && polygonsInPlace)
+        ResizeInPlace(polygons_, polygonCount_, polygonCount, clearNew);
+    else if (polygonCount != polygonCount_)
     {
         HostFree(polygons_);
         polygons_ = fresh;
         polygonCount_ = polygonCount;
+        polygonRoom_ = polygonCount > 0 ? RoomFor(polygonCount) : 0;
     }
     if (freshUvws)
     {
@@ -545,6 +579,7 @@ void PolygonObject::ExchangeGeometry(BaseObject& other)
     auto& target = static_cast<PolygonObject&>(other);
     std::swap(polygons_, target.polygons_);
     std::swap(polygonCount_, target.polygonCount_);
+    std::swap(polygonRoom_, target.polygonRoom_);
     pointSelection_.Swap(target.pointSelection_);
     polygonSelection_.Swap(target.polygonSelection_);
     edgeSelection_.Swap(target.edgeSelection_);
@@ -573,7 +608,7 @@ Bool PolygonObject::CopyObjectTo(BaseObject* dest) const
     if (!PointObject::CopyObjectTo(dest))
         return false;
     // The copied tags stay as they are: the polygons are copied without a resize.
-    CPolygon* polygons = polygonCount_ > 0 ? NewMem<CPolygon>(polygonCount_) : nullptr;
+    CPolygon* polygons = polygonCount_ > 0 ? NewMem<CPolygon>(RoomFor(polygonCount_)) : nullptr;
     if (polygonCount_ > 0 && !polygons)
         return false;
     if (polygonCount_ > 0)
@@ -582,6 +617,7 @@ Bool PolygonObject::CopyObjectTo(BaseObject* dest) const
     HostFree(target->polygons_);
     target->polygons_ = polygons;
     target->polygonCount_ = polygonCount_;
+    target->polygonRoom_ = polygonCount_ > 0 ? RoomFor(polygonCount_) : 0;
     target->pointSelection_ = pointSelection_;
     target->polygonSelection_ = polygonSelection_;
     target->edgeSelection_ = edgeSelection_;

@@ -262,6 +262,7 @@ class PointObject : public BaseObject
   private:
     Vector* points_ = nullptr;
     Int32 pointCount_ = 0;
+    Int32 pointRoom_ = 0; // elements points_ has room for
 };
 
 class PolygonObject : public PointObject
@@ -278,7 +279,7 @@ class PolygonObject : public PointObject
     Int32 GetPolygonCount() const { return polygonCount_; }
     const CPolygon* GetPolygonR() const { return polygons_; }
     CPolygon* GetPolygonW() { return polygons_; }
-    // Resizes both arrays (their addresses change): points and polygons below the new counts
+    // Resizes both arrays (their addresses may change): points and polygons below the new counts
     // keep their indices, new points are zero and new polygons {0,0,0,0}. The UVW tag, when
     // the object has one, gets one record per polygon (kept by index, new ones zero). The
     // selections keep their elements that still exist (edges below 4 x polygonCount). False
@@ -311,6 +312,7 @@ class PolygonObject : public PointObject
 
     CPolygon* polygons_ = nullptr;
     Int32 polygonCount_ = 0;
+    Int32 polygonRoom_ = 0; // elements polygons_ has room for
     BaseSelect pointSelection_;
     BaseSelect polygonSelection_;
     BaseSelect edgeSelection_;
