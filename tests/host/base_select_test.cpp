@@ -39,6 +39,45 @@ TEST(BaseSelectTest, SelectsDeselectsAndCounts)
     EXPECT_EQ(s.GetCount(), 0);
 }
 
+TEST(BaseSelectTest, SelectsAfterBlocksGoAwayAndCopiesStaySeparate)
+{
+    // Each step selects next to where the one before it did, after something that drops or
+    // moves that element's block of 4096.
+    BaseSelect s;
+    s.Select(5000);
+    s.Deselect(5000); // its block empties and goes
+    s.Select(5001);
+    EXPECT_EQ(s.Elements(), (std::set<Int32>{5001}));
+
+    s.DeselectAll();
+    s.Select(5002);
+    EXPECT_EQ(s.Elements(), (std::set<Int32>{5002}));
+
+    BaseSelect copy = s;
+    copy.Select(5003);
+    s.Select(5004);
+    EXPECT_EQ(s.Elements(), (std::set<Int32>{5002, 5004}));
+    EXPECT_EQ(copy.Elements(), (std::set<Int32>{5002, 5003}));
+
+    BaseSelect moved = std::move(copy);
+    moved.Select(5005);
+    copy.Select(5006);
+    EXPECT_EQ(moved.Elements(), (std::set<Int32>{5002, 5003, 5005}));
+    EXPECT_EQ(copy.Elements(), (std::set<Int32>{5002, 5003, 5006})) << "a move copies";
+
+    s.Swap(moved);
+    s.Select(5007);
+    moved.Select(5008);
+    EXPECT_EQ(s.Elements(), (std::set<Int32>{5002, 5003, 5005, 5007}));
+    EXPECT_EQ(moved.Elements(), (std::set<Int32>{5002, 5004, 5008}));
+
+    s = moved;
+    s.Select(5009);
+    EXPECT_EQ(s.Elements(), (std::set<Int32>{5002, 5004, 5008, 5009}));
+    EXPECT_EQ(moved.Elements(), (std::set<Int32>{5002, 5004, 5008}));
+    EXPECT_EQ(s.GetCount(), 4);
+}
+
 TEST(BaseSelectTest, RangesAreRunsOfConsecutiveElementsCutAtTheMaximum)
 {
     struct Case

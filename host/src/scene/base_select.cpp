@@ -18,7 +18,13 @@ Bool BaseSelect::Select(Int32 element)
 {
     if (element < 0)
         return false;
-    UInt64& word = blocks_[element >> kBlockBits][(element >> 6) & (kWords - 1)];
+    const Int32 key = element >> kBlockBits;
+    if (key != last_.key)
+    {
+        last_.block = &blocks_[key];
+        last_.key = key;
+    }
+    UInt64& word = (*last_.block)[(element >> 6) & (kWords - 1)];
     const UInt64 bit = UInt64(1) << (element & 63);
     if (!(word & bit))
     {
@@ -47,7 +53,10 @@ Bool BaseSelect::Deselect(Int32 element)
         for (const UInt64 w : it->second)
             empty = empty && w == 0;
         if (empty)
+        {
+            last_.Forget();
             blocks_.erase(it);
+        }
     }
     return true;
 }
@@ -55,6 +64,7 @@ Bool BaseSelect::Deselect(Int32 element)
 Bool BaseSelect::DeselectAll()
 {
     blocks_.clear();
+    last_.Forget();
     count_ = 0;
     ++serial_;
     return true;
@@ -176,6 +186,8 @@ std::set<Int32> BaseSelect::Elements() const
 void BaseSelect::Swap(BaseSelect& other)
 {
     blocks_.swap(other.blocks_);
+    last_.Forget();
+    other.last_.Forget();
     std::swap(count_, other.count_);
     ++serial_;
     ++other.serial_;

@@ -10,6 +10,11 @@
 class BaseSelect
 {
   public:
+    BaseSelect() = default;
+    // Copies are plain copies; a move copies too, so that no block is left shared.
+    BaseSelect(const BaseSelect&) = default;
+    BaseSelect& operator=(const BaseSelect&) = default;
+
     // Each answers whether the selection holds the element afterwards (Select), or true.
     // Elements are indices from 0 to 2147483647; a negative element is never selected
     // (Select answers false). Select, Deselect and IsSelected take time logarithmic in the
@@ -48,7 +53,28 @@ class BaseSelect
     // The first unselected element at or after from.
     Int64 NextUnselected(Int64 from) const;
 
+    // The block of the last Select, for the next one, which mostly falls in it too; map nodes
+    // stay put, so it holds until its block is erased. Never copied along.
+    struct LastBlock
+    {
+        LastBlock() = default;
+        LastBlock(const LastBlock&) {}
+        LastBlock& operator=(const LastBlock&)
+        {
+            Forget();
+            return *this;
+        }
+        void Forget()
+        {
+            key = -1;
+            block = nullptr;
+        }
+        Int32 key = -1;
+        Block* block = nullptr;
+    };
+
     std::map<Int32, Block> blocks_; // by element >> kBlockBits; no block is empty
+    LastBlock last_;
     Int32 count_ = 0;
     // Where the last GetRange ended: run index and the element after it, valid for the same
     // maxElement while the selection is unchanged since (serial_).
