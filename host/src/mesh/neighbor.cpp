@@ -68,7 +68,7 @@ Bool CountPerPoint(Int32 pointCount, const CPolygon* polygons, Int32 polygonCoun
     {
         if (!Counts(selection, i))
             continue;
-        const CPolygon& p = polygons[i];
+        const CPolygon p = polygons[i];
         if (!CornersWithin(p, pointCount))
             return false;
         ForEachPoint(p, [&](Int32 point) { ++records[point].begin; });
@@ -116,11 +116,15 @@ Int32 LinkSides(const CPolygon* polygons, Int32 polygonCount, const BaseSelect* 
     Int32 edgeCount = 0;
     for (Int32 i = 0; i < polygonCount; ++i)
     {
-        PolyInfo& own = info[i];
-        own = PolyInfo{{-1, -1, -1, -1}, {true, true, true, true}};
+        // The polygon and its record are worked on as copies: written through pointers, the
+        // point lists and edges could otherwise alias them, and each read would go to memory.
+        PolyInfo own{{-1, -1, -1, -1}, {true, true, true, true}};
         if (!Counts(selection, i))
+        {
+            info[i] = own;
             continue;
-        const CPolygon& p = polygons[i];
+        }
+        const CPolygon p = polygons[i];
         ForEachPoint(p, [&](Int32 point) { pointPolys[pointStart[point]++] = i; });
         ForEachSide(p,
                     [&](Int32 k, Int32 lower, Int32 higher)
@@ -147,6 +151,7 @@ Int32 LinkSides(const CPolygon* polygons, Int32 polygonCount, const BaseSelect* 
                         own.face[k] = first;
                         edge->polygon = ~first;
                     });
+        info[i] = own;
     }
     return edgeCount;
 }
