@@ -76,8 +76,8 @@ TEST(HostObjects, EveryObjectAnswersAnInterpolationType)
 
 TEST(HostObjects, ResizesWithinTheArraysRoomStillClearEveryNewElement)
 {
-    // Sixteen quads on their own points; every resize below shrinks or grows by a little, as a
-    // cut does, and earlier contents of the dropped elements must not come back.
+    // Sixteen quads on their own points, with UVWs; every resize below shrinks or grows by a
+    // little, as a cut does, and earlier contents of the dropped elements must not come back.
     MeshData data;
     for (Int32 i = 0; i < 16; ++i)
     {
@@ -85,14 +85,18 @@ TEST(HostObjects, ResizesWithinTheArraysRoomStillClearEveryNewElement)
             data.points.push_back(Vector(i, k, 1));
         data.polygons.push_back(CPolygon(4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3));
     }
-    MeshPtr mesh = MakeMesh(data, false);
+    MeshPtr mesh = MakeMesh(data);
     for (const auto& [points, polygons] : std::vector<std::pair<Int32, Int32>>{
              {60, 15}, {64, 16}, {66, 17}, {40, 9}, {70, 18}, {90, 24}, {30, 5}})
     {
         SCOPED_TRACE(testing::Message() << points << " points, " << polygons << " polygons");
         const std::vector<Vector> before = Points(*mesh);
         const std::vector<CPolygon> beforePolygons = Polygons(*mesh);
+        std::vector<UVWStruct> beforeUvws;
+        for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
+            beforeUvws.push_back(Uvw(*mesh, i));
         ASSERT_TRUE(mesh->ResizeObject(points, polygons));
+        ASSERT_EQ(mesh->GetTagDataCount(Tuvw), polygons);
         ASSERT_EQ(mesh->GetPointCount(), points);
         ASSERT_EQ(mesh->GetPolygonCount(), polygons);
         for (Int32 i = 0; i < points; ++i)
@@ -104,6 +108,9 @@ TEST(HostObjects, ResizesWithinTheArraysRoomStillClearEveryNewElement)
                                                   ? beforePolygons[i]
                                                   : CPolygon(0, 0, 0, 0))
                 << "polygon " << i;
+        for (Int32 i = 0; i < polygons; ++i)
+            ExpectSameUvw(Uvw(*mesh, i),
+                          i < static_cast<Int32>(beforeUvws.size()) ? beforeUvws[i] : UVWStruct());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "host/scene/object.h"
 
+#include "array_room.h"
 #include "host/memory/memory.h"
 #include "host/plugins/plugins.h"
 #include "host/splines/spline.h"
@@ -349,20 +350,6 @@ PointObject::~PointObject()
 namespace
 {
 
-// Mesh arrays keep room beyond their count: a resize within it (the small growth of a cut or a
-// hole cap) changes the array in place instead of copying it whole.
-Int32 RoomFor(Int32 count)
-{
-    return count + std::min(count / 8, std::numeric_limits<Int32>::max() - count);
-}
-
-// Whether count elements stay in an array of room elements: they fit and use at least half of
-// it, so that a large shrink still gives the memory back.
-Bool FitsInPlace(Int32 count, Int32 room)
-{
-    return count <= room && 2 * Int64{count} >= room;
-}
-
 // A fresh array with room for RoomFor(count) elements: the first ones from old (of oldCount),
 // the others up to count zero with clearNew (undefined without). Only the new elements are
 // cleared, as the kept ones are copied over. Null when memory is short.
@@ -526,8 +513,9 @@ Bool PolygonObject::Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew)
     }
     // The UVW records follow the polygons: kept by index, new ones zero.
     auto* uvwTag = static_cast<VariableTag*>(GetTag(Tuvw));
+    const Bool uvwsInPlace = uvwTag && uvwTag->RecordsFitInPlace(polygonCount);
     VariableTag* freshUvws = nullptr;
-    if (uvwTag && uvwTag->GetDataCount() != polygonCount)
+    if (uvwTag && uvwTag->GetDataCount() != polygonCount && !uvwsInPlace)
     {
         freshUvws = VariableTag::AllocUncleared(Tuvw, polygonCount);
         if (!freshUvws)
@@ -560,7 +548,9 @@ Bool PolygonObject::Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew)
         polygonCount_ = polygonCount;
         polygonRoom_ = polygonCount > 0 ? RoomFor(polygonCount) : 0;
     }
-    if (freshUvws)
+    if (uvwsInPlace)
+        uvwTag->ResizeRecordsInPlace(polygonCount);
+    else if (freshUvws)
     {
         uvwTag->ExchangeRecordsWith(*freshUvws);
         BaseTag* tag = freshUvws;

@@ -1,5 +1,6 @@
 #include "host/scene/tag.h"
 
+#include "array_room.h"
 #include "host/memory/memory.h"
 #include "host/scene/object.h"
 
@@ -95,15 +96,19 @@ VariableTag* VariableTag::Allocate(Int32 type, Int32 count, Bool clear)
     VariableTag* tag = NewTag<PlainVariableTag>(type);
     if (!tag || count == 0)
         return tag;
-    const size_t bytes = static_cast<size_t>(size) * static_cast<size_t>(count);
-    tag->data_ = clear ? HostAllocClear(bytes) : HostAlloc(bytes);
+    // Room like a mesh's arrays have, so that the records grow in place with the polygons.
+    const Int32 room = RoomFor(count);
+    tag->data_ = HostAlloc(static_cast<size_t>(size) * static_cast<size_t>(room));
     if (!tag->data_)
     {
         BaseTag* base = tag;
         Free(base);
         return nullptr;
     }
+    if (clear)
+        std::memset(tag->data_, 0, static_cast<size_t>(size) * static_cast<size_t>(count));
     tag->count_ = count;
+    tag->room_ = room;
     return tag;
 }
 
@@ -122,6 +127,7 @@ Bool VariableTag::CopyTagTo(BaseTag* dest) const
     HostFree(target->data_);
     target->data_ = data;
     target->count_ = count_;
+    target->room_ = count_;
     return true;
 }
 
@@ -130,4 +136,22 @@ void VariableTag::ExchangeRecordsWith(VariableTag& other)
     assert(other.GetType() == GetType());
     std::swap(data_, other.data_);
     std::swap(count_, other.count_);
+    std::swap(room_, other.room_);
+}
+
+Bool VariableTag::RecordsFitInPlace(Int32 count) const
+{
+    return data_ && FitsInPlace(count, room_);
+}
+
+void VariableTag::ResizeRecordsInPlace(Int32 count)
+{
+    assert(RecordsFitInPlace(count));
+    if (count > count_)
+    {
+        const size_t size = static_cast<size_t>(RecordSize(type_));
+        std::memset(static_cast<char*>(data_) + size * static_cast<size_t>(count_), 0,
+                    size * static_cast<size_t>(count - count_));
+    }
+    count_ = count;
 }

@@ -83,6 +83,12 @@ class VariableTag : public BaseTag
     // Host internal (modelling commands): exchanges the records with other's, a tag of the
     // same type, so that records prepared aside take effect at once.
     void ExchangeRecordsWith(VariableTag& other);
+    // Host internal (resizes): whether count records fit the room the tag's records have, so
+    // that ResizeRecordsInPlace can give it them without allocating.
+    Bool RecordsFitInPlace(Int32 count) const;
+    // Gives the tag count records in place (RecordsFitInPlace(count) must hold): the first ones
+    // kept, the new ones zero.
+    void ResizeRecordsInPlace(Int32 count);
 
   protected:
     explicit VariableTag(Int32 type) : BaseTag(type) {}
@@ -93,6 +99,7 @@ class VariableTag : public BaseTag
 
     void* data_ = nullptr;
     Int32 count_ = 0;
+    Int32 room_ = 0; // records data_ has room for
 };
 
 class UVWTag : public VariableTag

@@ -1,0 +1,22 @@
+// Room beyond their count for the arrays of meshes and their variable tags, so that a resize
+// within it (the small growth of a cut or a hole cap) changes an array in place instead of
+// copying it whole.
+#pragma once
+
+#include "host/core/types.h"
+
+#include <algorithm>
+#include <limits>
+
+// The elements to make room for when an array is allocated for count.
+inline Int32 RoomFor(Int32 count)
+{
+    return count + std::min(count / 8, std::numeric_limits<Int32>::max() - count);
+}
+
+// Whether count elements stay in an array with room for room elements: they fit and use at
+// least half of it, so that a large shrink still gives the memory back.
+inline Bool FitsInPlace(Int32 count, Int32 room)
+{
+    return count <= room && 2 * Int64{count} >= room;
+}
