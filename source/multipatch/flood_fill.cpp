@@ -84,6 +84,10 @@ Bool Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
         const Int32 q = info->face[side];
         if (q < 0 || (flags[q] & CUT_FLAG_VISITED))
             continue;
+        // The fill goes on with one of these neighbours: their records are fetched meanwhile,
+        // which on a large mesh are far from p's.
+        __builtin_prefetch(neighbor.GetPolyInfo(q));
+        __builtin_prefetch(polygons + q);
         if (!IsChainSide(polygons[p], side, firstNew, wrap))
             flags[q] = inside;
         else if (!inside)
