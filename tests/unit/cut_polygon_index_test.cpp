@@ -365,8 +365,16 @@ TEST(CutPolygonIndex, CastsAlongAnOutlineOnALargerMeshAnswerAsTheScan)
                 p = Vector(std::round(2.0 * p.x) / 2.0, std::round(p.y), p.z);
             outline[k].position = p;
         }
-        CompareCastsAlongOutline(mesh, RandomFrame(random).v3, random,
-                                 "larger round " + std::to_string(round), outline);
+        const Vector direction = RandomFrame(random).v3;
+        const std::string what = "larger round " + std::to_string(round);
+        CompareCastsAlongOutline(mesh, direction, random, what, outline);
+        // Polygons near the outline but off its cells are left out too: never one that a
+        // side near the outline faces.
+        CutPolygonIndex index;
+        index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+        ASSERT_TRUE(
+            index.IndexCasts(direction, outline.data(), static_cast<Int32>(outline.size())));
+        EXPECT_GT(CompareSidesWithNeighbor(mesh, index, what), 0) << what;
     }
 }
 
