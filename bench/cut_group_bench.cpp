@@ -69,7 +69,8 @@ void BM_IndexCastsAlongOutline(benchmark::State& state)
     CutPolygonIndex index;
     for (auto _ : state)
     {
-        index.Init(mesh->GetPointR(), mesh->GetPolygonR(), mesh->GetPolygonCount());
+        index.Init(mesh->GetPointR(), mesh->GetPointCount(), mesh->GetPolygonR(),
+                   mesh->GetPolygonCount());
         if (!index.IndexCasts(Vector(0, 0, 1), samples.data(), static_cast<Int32>(samples.size())))
         {
             state.SkipWithError("the index cannot be built");

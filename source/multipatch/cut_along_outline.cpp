@@ -826,7 +826,7 @@ Int32 CutMeshAlongProjectedSpline(BaseDocument* document, PolygonObject* mesh, C
     // The casts and the border search ask the index, which answers as the scans over all
     // polygons do (it raises the out-of-memory error itself).
     CutPolygonIndex index;
-    index.Init(arrays.points, arrays.polygons, arrays.polygonCount);
+    index.Init(arrays.points, arrays.pointCount, arrays.polygons, arrays.polygonCount);
     if (!index.IndexCasts(frame.v3, samples, m))
         return CUT_FAILED;
     Bool allHit = true;

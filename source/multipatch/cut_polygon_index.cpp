@@ -72,7 +72,7 @@ Bool IsWellConditioned(const Vector& d, const Vector& v0, const Vector& v1, cons
 
 CutPolygonIndex::~CutPolygonIndex()
 {
-    Init(nullptr, nullptr, 0);
+    Init(nullptr, 0, nullptr, 0);
 }
 
 void CutPolygonIndex::ClearGrid(Grid& grid)
@@ -98,15 +98,17 @@ void CutPolygonIndex::ClearEdges()
     edgesBuilt_ = false;
 }
 
-void CutPolygonIndex::Init(const Vector* points, const CPolygon* polygons, Int32 count)
+void CutPolygonIndex::Init(const Vector* points, Int32 pointCount, const CPolygon* polygons,
+                           Int32 count)
 {
-    assert(count >= 0);
+    assert(count >= 0 && pointCount >= 0);
     ClearEdges();
     ClearGrid(castGrid_);
     ClearBand();
     ClearGrid(borderGrid_);
     firstSteepEdge_ = -1;
     points_ = points;
+    pointCount_ = std::max(pointCount, 0);
     polygons_ = polygons;
     count_ = std::max(count, 0);
 }
@@ -483,16 +485,7 @@ Bool CutPolygonIndex::BandCovers(const Box& box) const
 Bool CutPolygonIndex::LocatePoints(Float length, PointCell*& located) const
 {
     located = nullptr;
-    Int32 most = -1;
-    for (Int32 i = 0; i < count_; ++i)
-    {
-        const CPolygon& p = polygons_[i];
-        if (IsEmptySlot(p))
-            continue;
-        if (std::min({p.a, p.b, p.c, p.d}) < 0)
-            return true;
-        most = std::max({most, p.a, p.b, p.c, p.d});
-    }
+    const Int32 most = pointCount_ - 1;
     if (most < 0)
         return true;
     // The cells of the band and kOutside more round it, where nothing is near: points beyond
@@ -549,6 +542,11 @@ Bool CutPolygonIndex::LocatePoints(Float length, PointCell*& located) const
 inline Bool CutPolygonIndex::IsFarFromBand(const PointCell* located, const CPolygon& p,
                                            Int32 corners) const
 {
+    // One test for the four corners: a negative one compares as a large one.
+    const UInt32 limit = static_cast<UInt32>(pointCount_);
+    if ((static_cast<UInt32>(p.a) >= limit) | (static_cast<UInt32>(p.b) >= limit) |
+        (static_cast<UInt32>(p.c) >= limit) | (static_cast<UInt32>(p.d) >= limit))
+        return false;
     const PointCell first = located[p.a];
     if (first & kNearBit)
         return false;

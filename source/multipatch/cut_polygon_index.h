@@ -31,9 +31,10 @@ class CutPolygonIndex
     CutPolygonIndex(const CutPolygonIndex&) = delete;
     CutPolygonIndex& operator=(const CutPolygonIndex&) = delete;
 
-    // Binds the index to the first count polygons (count >= 0) and the points they name,
-    // dropping every part built before; the arrays must stay unchanged while it is used.
-    void Init(const Vector* points, const CPolygon* polygons, Int32 count);
+    // Binds the index to the first count polygons (count >= 0) and the pointCount points
+    // (pointCount >= 0) they name, dropping every part built before; the arrays must stay
+    // unchanged while it is used.
+    void Init(const Vector* points, Int32 pointCount, const CPolygon* polygons, Int32 count);
 
     // Build one part each (again only after Init). False, with the part left out and the
     // out-of-memory error raised, when memory is short.
@@ -103,13 +104,13 @@ class CutPolygonIndex
     // to a few beyond its last: its column in bits 0 to 14, its row in bits 15 to 29, and bit
     // 30 set when a marked cell is near it.
     using PointCell = UInt32;
-    // The cell of every point the polygons name, once (polygons share their corners); none
-    // when a corner is negative, a point is not finite, the band has too many cells a side, or
-    // the mesh is too large for the cells to bound how far IndexCasts keeps a polygon from the
-    // band (length: the direction's). False when memory is short.
+    // The cell of every point, once (polygons share their corners); none when a point is not
+    // finite, the band has too many cells a side, or the mesh is too large for the cells to
+    // bound how far IndexCasts keeps a polygon from the band (length: the direction's). False
+    // when memory is short.
     Bool LocatePoints(Float length, PointCell*& located) const;
     // Whether IndexCasts surely leaves polygon p (of corners corners) out for lying far from
-    // the band, told from its corners' cells alone.
+    // the band, told from its corners' cells alone; false for a corner that names no point.
     Bool IsFarFromBand(const PointCell* located, const CPolygon& p, Int32 corners) const;
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
@@ -122,6 +123,7 @@ class CutPolygonIndex
     static Int32 Candidates(const Grid& grid, const Box& box);
 
     const Vector* points_ = nullptr;
+    Int32 pointCount_ = 0;
     const CPolygon* polygons_ = nullptr;
     Int32 count_ = 0;
 

@@ -451,7 +451,7 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
     const CPolygon* polygons = mesh->GetPolygonR();
     const Int32 polygonCount = mesh->GetPolygonCount();
     CutPolygonIndex index;
-    index.Init(points, polygons, polygonCount);
+    index.Init(points, mesh->GetPointCount(), polygons, polygonCount);
     if (!index.IndexCasts(frame.v3, samples, m))
         return -1;
     const MeshArrays arrays{points, polygons, mesh->GetPointCount(), polygonCount, &index};

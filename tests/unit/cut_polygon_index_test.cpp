@@ -122,7 +122,8 @@ void CompareOn(const RandomMesh& mesh, const Matrix& frame, std::mt19937& random
                const std::string& what)
 {
     CutPolygonIndex index;
-    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+               mesh.Count());
     ASSERT_TRUE(index.IndexCasts(frame.v3)) << what;
     ASSERT_TRUE(index.IndexBorderSides(frame)) << what; // and the edges
     // Directed sides: every side both ways, and some pairs that are no side.
@@ -197,7 +198,8 @@ void CompareCastsAlongOutline(const RandomMesh& mesh, const Vector& direction, s
     }
     const Int32 m = static_cast<Int32>(outline.size());
     CutPolygonIndex index;
-    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+               mesh.Count());
     ASSERT_TRUE(index.IndexCasts(direction, outline.data(), m)) << what;
     for (Int32 k = 0; k < 200; ++k)
     {
@@ -301,7 +303,8 @@ TEST(CutPolygonIndex, SidesNearAnOutlineFaceAsANeighborSays)
             sample.position = RandomPoint(random, mesh, round % 2 == 0);
         const std::string what = "round " + std::to_string(round);
         CutPolygonIndex index;
-        index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+        index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+                   mesh.Count());
         ASSERT_TRUE(index.IndexCasts(RandomFrame(random).v3, outline.data(),
                                      static_cast<Int32>(outline.size())))
             << what;
@@ -321,7 +324,8 @@ TEST(CutPolygonIndex, SidesOfEmptySlotsAreLeftToANeighbor)
     mesh.polygons.emplace_back(0, 0, 5, 6);
     mesh.uvws.emplace_back();
     CutPolygonIndex index;
-    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+               mesh.Count());
     ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
     CompareSidesWithNeighbor(mesh, index, "empty slot");
     EXPECT_EQ(index.AcrossSide(0, 0), CutPolygonIndex::kNotIndexed);
@@ -371,7 +375,8 @@ TEST(CutPolygonIndex, CastsAlongAnOutlineOnALargerMeshAnswerAsTheScan)
         // Polygons near the outline but off its cells are left out too: never one that a
         // side near the outline faces.
         CutPolygonIndex index;
-        index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+        index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+                   mesh.Count());
         ASSERT_TRUE(
             index.IndexCasts(direction, outline.data(), static_cast<Int32>(outline.size())));
         EXPECT_GT(CompareSidesWithNeighbor(mesh, index, what), 0) << what;
@@ -404,7 +409,8 @@ TEST(CutPolygonIndex, NonFiniteCoordinatesAnswerAsTheScans)
         mesh.points[7].z = -bad;
         CompareOn(mesh, RandomFrame(random), random, "non-finite points");
         CutPolygonIndex index;
-        index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+        index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+                   mesh.Count());
         ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
         ASSERT_TRUE(index.IndexBorderSides(Matrix()));
         Vector hit, uvw;
@@ -427,7 +433,7 @@ TEST(CutPolygonIndex, NonFiniteCoordinatesAnswerAsTheScans)
 TEST(CutPolygonIndex, EmptyMeshesAndFailedAllocations)
 {
     CutPolygonIndex index;
-    index.Init(nullptr, nullptr, 0);
+    index.Init(nullptr, 0, nullptr, 0);
     ASSERT_TRUE(index.IndexCasts(Vector(0, 0, 1)));
     ASSERT_TRUE(index.IndexBorderSides(Matrix()));
     Vector hit, uvw;
@@ -449,7 +455,8 @@ TEST(CutPolygonIndex, EmptyMeshesAndFailedAllocations)
         for (Int64 failAt = 1;; ++failAt)
         {
             CutPolygonIndex failing;
-            failing.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+            failing.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()),
+                         mesh.polygons.data(), mesh.Count());
             if (part == 1 || part == 2)
             {
                 ASSERT_TRUE(failing.IndexCasts(Vector(0, 0, 1)));
@@ -496,7 +503,8 @@ TEST(CutPolygonIndex, ParallelSidesTheLineRoutineStillCrosses)
         mesh.uvws.emplace_back();
     }
     CutPolygonIndex index;
-    index.Init(mesh.points.data(), mesh.polygons.data(), mesh.Count());
+    index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+               mesh.Count());
     ASSERT_TRUE(index.IndexBorderSides(Matrix()));
     Int32 crossed = 0;
     for (Int32 i = 0; i < 100; ++i)
