@@ -19,6 +19,8 @@ constexpr Float kCoplanarAngle = 0.07;
 constexpr Float kOppositeAngle = 2.8;
 // How far a walk may run past its budgets before the check after a record fails.
 constexpr Int64 kBudgetSlack = 100;
+// A point this close to a line, relative to the length of the segment on it, lies on it.
+constexpr Float kOnLine = 1e-9;
 
 Vector Unit(const Vector& v)
 {
@@ -197,6 +199,7 @@ class LoopWalk
     Bool FanSeam(Int32 arriving, Int32 leaving) const;
     void MeetBehindTheBorder(Int32 section, const TouchingCell& cell, const Vector& N);
     void CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew, Bool whole);
+    void FlatRingWithoutWidth(Int32 first, Int32 second, Int32 A, Int32 B);
     Bool TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving);
     Bool Turned(const Turn& turn);
     Bool Sections(const Turn& turn);
@@ -618,6 +621,27 @@ void LoopWalk::CornerBand(Int32 prev, Int32 next, Int32 prevOld, Int32 prevNew, 
         cfg_.polygons[st_.V++] = CPolygon(next + k - 1, prev + k - 1, prev + k, next + k);
 }
 
+// Whether point lies on the line through a and b.
+Bool OnLine(const Vector& point, const Vector& a, const Vector& b)
+{
+    const Vector along = b - a;
+    return Cross(along, point - a).GetLength() <= kOnLine * along.GetSquaredLength();
+}
+
+// Where the other opening runs straight past the touching point, a flat ring's points at the two
+// corners lie on the edge between them: the ring has no width there, and its band would have no
+// area. The points go onto the corners, so that the optimize after the walk drops the band and
+// the bands beside it become triangles.
+void LoopWalk::FlatRingWithoutWidth(Int32 first, Int32 second, Int32 A, Int32 B)
+{
+    Vector* points = cfg_.points;
+    if (cfg_.count != 1 || !OnLine(points[first], points[A], points[B]) ||
+        !OnLine(points[second], points[A], points[B]))
+        return;
+    points[first] = points[A];
+    points[second] = points[B];
+}
+
 // Where two capped openings touch at one point, each of the two fans of polygons there gets one
 // new corner, shared by both caps; the point itself stays and drops out. Each cap runs straight
 // from the one corner to the other, so the two caps share that edge in opposite directions.
@@ -653,6 +677,7 @@ Bool LoopWalk::TouchingCorner(const Turn& turn, Int32 leaving, Int32 arriving)
         return false;
     if (meet)
         MeetBehindTheBorder(second, there, turn.N);
+    FlatRingWithoutWidth(first, second, A, B);
     const Int32 band = st_.V;
     CornerBand(first, second, A, B, !meet);
     if (seamThere)

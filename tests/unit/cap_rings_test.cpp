@@ -961,4 +961,39 @@ TEST(CapRings, ASeamInsideAFanAtATouchingPointRunsDownBothCaps)
     }
 }
 
+TEST(CapRings, AFlatRingWithoutWidthAtATouchingPointTakesTheCorners)
+{
+    // Polygon 4 of a 5 x 5 grid keeps only (a, b, c): the notch it leaves touches the outer
+    // border at (40, 0), where that border runs straight on, so the notch's flat ring has no
+    // width there. Its points at the two new corners lie on them, no band is left without area.
+    Mesh mesh = Grid(5, 5, 10.0);
+    mesh.polygons[4].d = mesh.polygons[4].c;
+    for (const Bool flat : {true, false})
+    {
+        SCOPED_TRACE(flat ? "flat" : "wall");
+        Options options;
+        if (flat)
+            options.profile = {{1.0, 0.0, 0.0}};
+        CapFixture cap(mesh, options);
+        ASSERT_TRUE(cap.WalkAll());
+        const Int32 X = cap.polygon(3).b;
+        const Int32 Y = cap.polygon(4).a;
+        ExpectVectorNear(cap.point(X), Vector(39, 1, 0));
+        ExpectVectorNear(cap.point(Y), Vector(40 + 1 + std::sqrt(2.0), 1, 0));
+        // The new points on the line between the two corners: the corners themselves, and the
+        // notch's ring points between them unless the ring is flat.
+        Int32 between = 0;
+        for (Int32 i = cap.pc(); i < cap.state().P; ++i)
+        {
+            const Vector p = cap.point(i);
+            between += std::abs(p.y - 1.0) < kEps && std::abs(p.z) < kEps && p.x > 39.0 + kEps &&
+                               p.x < 40 + 1 + std::sqrt(2.0) - kEps
+                           ? 1
+                           : 0;
+        }
+        EXPECT_EQ(between, flat ? 0 : 2);
+        EXPECT_EQ(cap.Faults(), std::vector<std::string>());
+    }
+}
+
 } // namespace

@@ -21,10 +21,12 @@ namespace
 {
 
 // A grid of cells x cells unit quads on the XY plane without the cells listed as holes (by
-// x + cells * y), the cells listed as split each made of two triangles (a, b, d) and (b, c, d);
-// only the points the polygons use.
+// x + cells * y), the cells listed as split each made of two triangles (a, b, d) and (b, c, d),
+// those listed as halved only (a, b, d) and those listed as cut only (a, b, c); only the points
+// the polygons use.
 MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {},
-              const std::vector<Int32>& split = {}, const std::vector<Int32>& halved = {})
+              const std::vector<Int32>& split = {}, const std::vector<Int32>& halved = {},
+              const std::vector<Int32>& cut = {})
 {
     MeshData mesh;
     std::vector<Int32> index(static_cast<size_t>((cells + 1) * (cells + 1)), -1);
@@ -49,6 +51,8 @@ MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {},
             const Int32 c = point(x + 1, y + 1), d = point(x, y + 1);
             if (listed(halved, x, y))
                 mesh.polygons.push_back(CPolygon(a, b, d, d));
+            else if (listed(cut, x, y))
+                mesh.polygons.push_back(CPolygon(a, b, c, c));
             else if (listed(split, x, y))
                 mesh.polygons.insert(mesh.polygons.end(),
                                      {CPolygon(a, b, d, d), CPolygon(b, c, d, d)});
@@ -404,6 +408,51 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
                 ExpectSurfacePolygonsFaceUp(*mesh);
             }
         }
+}
+
+TEST_F(HoleFillTest, ACornerCellCutToATriangleGivesSoundCaps)
+{
+    // The last cell of the grid's first row keeps only (a, b, c): the notch it leaves touches
+    // the outer border at two points, one where that border runs straight on. The notch's flat
+    // ring has no width there.
+    struct Cap
+    {
+        const char* name;
+        Int32 mode;
+        Bool flat;
+        Float offset, chamfer, depth, rim;
+    };
+    const Cap caps[] = {
+        {"border offset only", 0, false, 0.5, 0.0, 0.0, 0.0},
+        {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
+        {"flat ring", 1, true, 0.0, 0.0, 0.0, 0.0},
+        {"flat ring with depth", 1, true, 0.0, 0.0, 0.5, 0.0},
+        {"flat ring with an offset", 1, true, 0.5, 0.0, 0.5, 0.0},
+        {"flat wall and lip", 2, true, 0.0, 0.0, 0.5, 0.0},
+        {"wall and lip with all parts", 2, false, 0.0, 0.2, 0.5, 0.3},
+        {"profile spline", 3, true, 0.0, 0.0, 0.5, 0.0},
+    };
+    BaseDocument doc;
+    bc.SetLink(MULTIPATCH_CAP_PROFILE,
+               AddNamedSpline(doc, "profile", {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0.5, -1.5, 0}}));
+    for (const Cap& cap : caps)
+    {
+        SCOPED_TRACE(cap.name);
+        MeshData data = Grid(5, {}, {}, {}, {4});
+        for (Vector& p : data.points)
+            p = p * 10.0;
+        MeshPtr mesh = MakeMesh(data);
+        bc.SetInt32(MULTIPATCH_CAP_MODE, cap.mode);
+        bc.SetBool(MULTIPATCH_CAP_FLAT, cap.flat);
+        bc.SetFloat(MULTIPATCH_CAP_OFFSET, cap.offset);
+        bc.SetFloat(MULTIPATCH_CAP_CHAMFER, cap.chamfer);
+        bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
+        bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
+        ASSERT_TRUE(FillHoles(&doc, mesh.get(), bc));
+        EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 5);
+        EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
+        ExpectSurfacePolygonsFaceUp(*mesh);
+    }
 }
 
 // Triangles round point 0 whose sides there lie on rays, on some rays the sides of two
