@@ -62,6 +62,15 @@ MeshData Grid(Int32 cells, const std::vector<Int32>& holes = {},
     return mesh;
 }
 
+// The cap settings of a row of a table of cases.
+struct CapSettings
+{
+    const char* name;
+    Int32 mode;
+    Bool flat;
+    Float offset, chamfer, depth, rim;
+};
+
 class HoleFillTest : public ::testing::Test
 {
   protected:
@@ -85,6 +94,22 @@ class HoleFillTest : public ::testing::Test
     {
         for (Int32 i = 0; i < 40; ++i)
             Enable(i, std::find(holes.begin(), holes.end(), i) != holes.end());
+    }
+    void SetCap(const CapSettings& cap)
+    {
+        bc.SetInt32(MULTIPATCH_CAP_MODE, cap.mode);
+        bc.SetBool(MULTIPATCH_CAP_FLAT, cap.flat);
+        bc.SetFloat(MULTIPATCH_CAP_OFFSET, cap.offset);
+        bc.SetFloat(MULTIPATCH_CAP_CHAMFER, cap.chamfer);
+        bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
+        bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
+    }
+    // A profile spline in doc for cap mode 3.
+    void LinkProfile(BaseDocument& doc)
+    {
+        bc.SetLink(
+            MULTIPATCH_CAP_PROFILE,
+            AddNamedSpline(doc, "profile", {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0.5, -1.5, 0}}));
     }
     Vector Label(Int32 hole) const
     {
@@ -337,13 +362,6 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         std::vector<Int32> halved;   // split cells whose second triangle is an opening too
         Int32 holes = -1;            // holes the openings make; -1: one each
     };
-    struct Cap
-    {
-        const char* name;
-        Int32 mode;
-        Bool flat;
-        Float offset, chamfer, depth, rim;
-    };
     const Layout layouts[] = {
         {"a diagonal pair", {6, 12}, {}, {}},
         {"three openings, the middle one touching both", {6, 8, 12}, {}, {}},
@@ -357,7 +375,7 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
          {},
          3},
     };
-    const Cap caps[] = {
+    const CapSettings caps[] = {
         {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
         {"wall and lip with all parts", 2, false, 0.0, 0.2, 0.5, 0.3},
         {"wall and lip with an offset", 2, false, 0.5, 0.2, 0.5, 0.3},
@@ -368,10 +386,9 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
         {"border offset only", 0, false, 0.5, 0.0, 0.0, 0.0},
     };
     BaseDocument doc;
-    bc.SetLink(MULTIPATCH_CAP_PROFILE,
-               AddNamedSpline(doc, "profile", {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0.5, -1.5, 0}}));
+    LinkProfile(doc);
     for (const Layout& layout : layouts)
-        for (const Cap& cap : caps)
+        for (const CapSettings& cap : caps)
         {
             const Int32 inner =
                 layout.holes >= 0
@@ -391,12 +408,7 @@ TEST_F(HoleFillTest, OpeningsThatTouchAtOnePointAreHolesOfTheirOwn)
                     if (ticked & (1 << i))
                         holes.push_back(4 + i);
                 EnableOnly(holes);
-                bc.SetInt32(MULTIPATCH_CAP_MODE, cap.mode);
-                bc.SetBool(MULTIPATCH_CAP_FLAT, cap.flat);
-                bc.SetFloat(MULTIPATCH_CAP_OFFSET, cap.offset);
-                bc.SetFloat(MULTIPATCH_CAP_CHAMFER, cap.chamfer);
-                bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
-                bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
+                SetCap(cap);
                 ASSERT_TRUE(FillHoles(&doc, mesh.get(), bc));
                 // The openings' holes, each with its own label.
                 const Int32 count = bc.GetInt32(MULTIPATCH_HOLE_COUNT);
@@ -415,14 +427,7 @@ TEST_F(HoleFillTest, ACornerCellCutToATriangleGivesSoundCaps)
     // The last cell of the grid's first row keeps only (a, b, c): the notch it leaves touches
     // the outer border at two points, one where that border runs straight on. The notch's flat
     // ring has no width there.
-    struct Cap
-    {
-        const char* name;
-        Int32 mode;
-        Bool flat;
-        Float offset, chamfer, depth, rim;
-    };
-    const Cap caps[] = {
+    const CapSettings caps[] = {
         {"border offset only", 0, false, 0.5, 0.0, 0.0, 0.0},
         {"wall", 1, false, 0.0, 0.0, 0.0, 0.0},
         {"flat ring", 1, true, 0.0, 0.0, 0.0, 0.0},
@@ -433,21 +438,15 @@ TEST_F(HoleFillTest, ACornerCellCutToATriangleGivesSoundCaps)
         {"profile spline", 3, true, 0.0, 0.0, 0.5, 0.0},
     };
     BaseDocument doc;
-    bc.SetLink(MULTIPATCH_CAP_PROFILE,
-               AddNamedSpline(doc, "profile", {{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0.5, -1.5, 0}}));
-    for (const Cap& cap : caps)
+    LinkProfile(doc);
+    for (const CapSettings& cap : caps)
     {
         SCOPED_TRACE(cap.name);
         MeshData data = Grid(5, {}, {}, {}, {4});
         for (Vector& p : data.points)
             p = p * 10.0;
         MeshPtr mesh = MakeMesh(data);
-        bc.SetInt32(MULTIPATCH_CAP_MODE, cap.mode);
-        bc.SetBool(MULTIPATCH_CAP_FLAT, cap.flat);
-        bc.SetFloat(MULTIPATCH_CAP_OFFSET, cap.offset);
-        bc.SetFloat(MULTIPATCH_CAP_CHAMFER, cap.chamfer);
-        bc.SetFloat(MULTIPATCH_CAP_DEPTH, cap.depth);
-        bc.SetFloat(MULTIPATCH_CAP_RIM, cap.rim);
+        SetCap(cap);
         ASSERT_TRUE(FillHoles(&doc, mesh.get(), bc));
         EXPECT_EQ(bc.GetInt32(MULTIPATCH_HOLE_COUNT), 5);
         EXPECT_EQ(MeshFaults(*mesh, false), std::vector<std::string>());
