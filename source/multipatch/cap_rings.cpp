@@ -105,10 +105,13 @@ void ReplaceEveryCornerPoint(CPolygon& polygon, Int32 point, Int32 by)
             *corner = by;
 }
 
-// The corner where a record's side ends; a triangle's side 2 ends at a.
-Int32 EndCorner(const BorderEdge& record, const CPolygon* polygons)
+// The point where a record's side ends in its polygon as it is now, which a touching corner may
+// have replaced; a triangle's side 2 ends at a.
+Int32 CurrentEnd(const BorderEdge& record, const CPolygon* polygons)
 {
-    return record.side == 2 && polygons[record.polygon].IsTriangle() ? 0 : (record.side + 1) % 4;
+    const CPolygon& polygon = polygons[record.polygon];
+    return PolygonCorner(polygon,
+                         record.side == 2 && polygon.IsTriangle() ? 0 : (record.side + 1) % 4);
 }
 
 // The band from the section at prev to the section at next, see AppendRingWithQuads.
@@ -549,8 +552,7 @@ Int32 LoopWalk::CellPoint(Int32 arriving, const Vector& position)
 {
     const BorderEdge& record = cfg_.records[arriving];
     const Int32 point = record.end;
-    const Int32 current =
-        PolygonCorner(cfg_.polygons[record.polygon], EndCorner(record, cfg_.polygons));
+    const Int32 current = CurrentEnd(record, cfg_.polygons);
     if (current != point)
         return current;
     const Int32 made = st_.P++;
@@ -579,8 +581,7 @@ void SidesAt(const CPolygon& polygon, Int32 point, Int32& in, Int32& out)
 Bool LoopWalk::FanSeam(Int32 arriving, Int32 leaving) const
 {
     const BorderEdge& record = cfg_.records[arriving];
-    const Int32 point =
-        PolygonCorner(cfg_.polygons[record.polygon], EndCorner(record, cfg_.polygons));
+    const Int32 point = CurrentEnd(record, cfg_.polygons);
     const Int32 open[2] = {Element(record.polygon, record.side),
                            Element(cfg_.records[leaving].polygon, cfg_.records[leaving].side)};
     const BorderLinks& links = *cfg_.links;
