@@ -117,7 +117,7 @@ ChildTotals CountChildren(const SeamPatch* children, Int32 count, Bool seams)
     for (Int32 i = 0; i < count; ++i)
     {
         const SeamPatch& child = children[i];
-        if (!child.enabled && !child.polygonObject)
+        if (!IsMergedEntry(child))
             continue;
         ++totals.counted;
         if (seams && child.patch)

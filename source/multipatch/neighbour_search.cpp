@@ -17,13 +17,6 @@ namespace
 constexpr Float kMatchEpsilon = 0.01;
 constexpr Int32 kMostSides = 4;
 
-// An entry the merge takes (enabled, or a polygon object, which is merged even when switched
-// off), which keeps its place in the merged index.
-Bool IsMergedEntry(const SeamPatch& patch)
-{
-    return patch.enabled || patch.polygonObject;
-}
-
 Int32 CountChildren(const BaseObject* op)
 {
     Int32 count = 0;

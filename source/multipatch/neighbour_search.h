@@ -44,6 +44,13 @@ struct SeamPatch
     SeamSide sides[4];    // the sides below the border count that have a child
 };
 
+// Whether the merge takes the entry (enabled, or a polygon object, which is merged even when
+// switched off), so that it keeps its place in the merged index.
+inline Bool IsMergedEntry(const SeamPatch& patch)
+{
+    return patch.enabled || patch.polygonObject;
+}
+
 // The sides of patch A being searched for.
 struct SearchedSide
 {

@@ -43,7 +43,7 @@ class SeamStage
         for (Int32 i = 0; i < patchCount_ && k < merged_.objectCount - 1; ++i)
         {
             const SeamPatch& child = patches_[i];
-            if (child.enabled || child.polygonObject)
+            if (IsMergedEntry(child))
             {
                 if (child.patch && merged_.offsets[k] < merged_.offsets[k + 1] &&
                     !WeldPatch(i, k, error))
