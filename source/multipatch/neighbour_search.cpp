@@ -71,13 +71,10 @@ Bool RangesMatch(Float t0, Float t1, Float start, Float end)
     return t1 > c && t0 < d && std::abs(t1 - c) > kMatchEpsilon && std::abs(d - t0) > kMatchEpsilon;
 }
 
-// The tests are free of side effects; the ones that tell most sides apart come first. Every
-// side is compared with the sides of all later patches, and most differ in their first point:
-// its x, tested in place, turns them away before the full test.
+// The tests are free of side effects; the ones that tell most sides apart come first.
 Bool SidesMatch(const SeamSide& a, const SeamSide& b, Float t0, Float t1)
 {
     return a.pointCount == b.pointCount && a.length == b.length &&
-           std::abs(a.firstPoint.x - b.firstPoint.x) <= kMatchEpsilon &&
            VectorEqual(a.firstPoint, b.firstPoint, kMatchEpsilon) &&
            VectorEqual(a.lastPoint, b.lastPoint, kMatchEpsilon) &&
            VectorEqual(a.secondPoint, b.secondPoint, kMatchEpsilon) &&
