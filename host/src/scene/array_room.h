@@ -6,6 +6,7 @@
 #include "host/core/types.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 // The elements to make room for when an array is allocated for count.
@@ -19,4 +20,13 @@ inline Int32 RoomFor(Int32 count)
 inline Bool FitsInPlace(Int32 count, Int32 room)
 {
     return count <= room && 2 * Int64{count} >= room;
+}
+
+// Zeroes the new elements of a resize from oldCount to count (none when count <= oldCount) in
+// an array of elements of elementSize bytes.
+inline void ClearNewElements(void* array, size_t elementSize, Int32 oldCount, Int32 count)
+{
+    if (count > oldCount)
+        std::memset(static_cast<char*>(array) + elementSize * static_cast<size_t>(oldCount), 0,
+                    elementSize * static_cast<size_t>(count - oldCount));
 }

@@ -361,18 +361,16 @@ template <typename T> T* Resized(const T* old, Int32 oldCount, Int32 count, Bool
     const Int32 kept = old ? std::min(count, oldCount) : 0;
     if (kept > 0)
         std::memcpy(static_cast<void*>(fresh), old, sizeof(T) * static_cast<size_t>(kept));
-    if (clearNew && count > kept)
-        std::memset(static_cast<void*>(fresh + kept), 0,
-                    sizeof(T) * static_cast<size_t>(count - kept));
+    if (clearNew)
+        ClearNewElements(fresh, sizeof(T), kept, count);
     return fresh;
 }
 
 // Gives an array kept in place count elements, the new ones zero with clearNew.
 template <typename T> void ResizeInPlace(T* array, Int32& arrayCount, Int32 count, Bool clearNew)
 {
-    if (clearNew && count > arrayCount)
-        std::memset(static_cast<void*>(array + arrayCount), 0,
-                    sizeof(T) * static_cast<size_t>(count - arrayCount));
+    if (clearNew)
+        ClearNewElements(array, sizeof(T), arrayCount, count);
     arrayCount = count;
 }
 
@@ -524,13 +522,10 @@ Bool PolygonObject::Resize(Int32 pointCount, Int32 polygonCount, Bool clearNew)
             return false;
         }
         const Int32 kept = std::min(polygonCount, uvwTag->GetDataCount());
-        auto* records = static_cast<UVWStruct*>(freshUvws->GetDataAddressW());
         if (kept > 0)
-            std::memcpy(static_cast<void*>(records), uvwTag->GetDataAddressR(),
+            std::memcpy(freshUvws->GetDataAddressW(), uvwTag->GetDataAddressR(),
                         sizeof(UVWStruct) * static_cast<size_t>(kept));
-        if (polygonCount > kept)
-            std::memset(static_cast<void*>(records + kept), 0,
-                        sizeof(UVWStruct) * static_cast<size_t>(polygonCount - kept));
+        ClearNewElements(freshUvws->GetDataAddressW(), sizeof(UVWStruct), kept, polygonCount);
     }
     if (!ResizePoints(pointCount, clearNew))
     {

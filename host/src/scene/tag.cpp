@@ -147,11 +147,6 @@ Bool VariableTag::RecordsFitInPlace(Int32 count) const
 void VariableTag::ResizeRecordsInPlace(Int32 count)
 {
     assert(RecordsFitInPlace(count));
-    if (count > count_)
-    {
-        const size_t size = static_cast<size_t>(RecordSize(type_));
-        std::memset(static_cast<char*>(data_) + size * static_cast<size_t>(count_), 0,
-                    size * static_cast<size_t>(count - count_));
-    }
+    ClearNewElements(data_, static_cast<size_t>(RecordSize(type_)), count_, count);
     count_ = count;
 }
