@@ -23,14 +23,16 @@ constexpr Float kAmplificationPerArea = 1.5e4;
 constexpr Float kConditionedAmplification = 1e6; // the square root of kIllConditionedSquared
 // Beyond this amplification rounding can carry a hit anywhere.
 constexpr Float kUnboundedAmplification = 1e12;
-// How many cells round a marked one count as near it for the quick test of IndexCasts: a
-// polygon within a cell's reach, and a cell for the rounding of the corners' cells.
-constexpr Int32 kNearCells = 3;
-constexpr Int32 kOutside = kNearCells + 1;
-// The packing of a point's cell.
-constexpr UInt32 kCellMask = 0x7fff;
-constexpr Int32 kRowShift = 15;
-constexpr UInt32 kNearBit = 1u << 30;
+// A point's place in the band's cells for the quick test of IndexCasts, in sixteenths of a
+// cell counted from the padding cell before the band's first: its column in bits 0 to 15, its
+// row in bits 16 to 31. A box's reach stays within a sixteenth of a cell, and rounding of the
+// place within another; kFineSlack covers both with room.
+constexpr Int32 kFine = 16;
+constexpr UInt32 kFineMask = 0xffff;
+constexpr Int32 kRowShift = 16;
+constexpr UInt32 kFineSlack = 4;
+// The most cells a side of the band may have for the places to fit in 16 bits.
+constexpr Int32 kMostLocatedCells = 4094;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
 Bool HasSide(const CPolygon& p, Int32 k)
@@ -482,64 +484,83 @@ Bool CutPolygonIndex::BandCovers(const Box& box) const
     return true;
 }
 
-Bool CutPolygonIndex::LocatePoints(Float length, PointCell*& located) const
+Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
 {
-    located = nullptr;
-    const Int32 most = pointCount_ - 1;
-    if (most < 0)
+    places = BandPlaces();
+    if (pointCount_ < 1 || band_.columns > kMostLocatedCells || band_.rows > kMostLocatedCells)
         return true;
-    // The cells of the band and kOutside more round it, where nothing is near: points beyond
-    // those count as in the outermost ones.
-    const Int32 columns = band_.columns + 2 * kOutside;
-    const Int32 rows = band_.rows + 2 * kOutside;
-    if (columns > static_cast<Int32>(kCellMask) || rows > static_cast<Int32>(kCellMask))
-        return true;
-    const Int64 cells = static_cast<Int64>(columns) * rows;
-    located = NewMem<PointCell>(Int64{most} + 1);
-    UChar* near = NewMemClear<UChar>(cells);
-    if (!located || !near)
+    // The band with a padding cell round it, where nothing is marked; places beyond the
+    // padding's middle count as there.
+    places.stride = band_.columns + 3;
+    const Int64 sums = static_cast<Int64>(places.stride) * (band_.rows + 3);
+    places.cells = NewMem<PointCell>(pointCount_);
+    places.marked = NewMemClear<Int32>(sums);
+    if (!places.cells || !places.marked)
     {
-        DeleteMem(located);
-        DeleteMem(near);
+        DeleteMem(places.cells);
+        DeleteMem(places.marked);
+        places = BandPlaces();
         return false;
     }
+    // marked[r * stride + c]: the marked cells among the padded rows before r and columns
+    // before c.
     for (Int32 r = 0; r < band_.rows; ++r)
+    {
+        Int32 inRow = 0;
         for (Int32 c = 0; c < band_.columns; ++c)
         {
-            if (!bandMarks_[static_cast<Int64>(r) * band_.columns + c])
-                continue;
-            for (Int32 nr = r - kNearCells; nr <= r + kNearCells; ++nr)
-                for (Int32 nc = c - kNearCells; nc <= c + kNearCells; ++nc)
-                    near[static_cast<Int64>(nr + kOutside) * columns + nc + kOutside] = 1;
+            inRow += bandMarks_[static_cast<Int64>(r) * band_.columns + c] != 0;
+            places.marked[(r + 2) * Int64{places.stride} + c + 2] =
+                places.marked[(r + 1) * Int64{places.stride} + c + 2] + inRow;
         }
+        for (Int32 c = band_.columns + 2; c < places.stride; ++c)
+            places.marked[(r + 2) * Int64{places.stride} + c] =
+                places.marked[(r + 2) * Int64{places.stride} + c - 1];
+    }
+    for (Int32 c = 0; c < places.stride; ++c)
+        places.marked[(band_.rows + 2) * Int64{places.stride} + c] =
+            places.marked[(band_.rows + 1) * Int64{places.stride} + c];
+    // Sixteen times the cell coordinate BandRange computes, exactly (a power of two).
+    const Float toFine = kFine * bandInverse_;
+    const Float low = kFine / 2;
+    const Float highX = kFine * (band_.columns + 1) + kFine / 2;
+    const Float highY = kFine * (band_.rows + 1) + kFine / 2;
     Float scale = 0.0;
     Float nonFinite = 0.0; // stays 0 while every projection is finite, so every coordinate is
-    for (Int32 q = 0; q <= most; ++q)
+    for (Int32 q = 0; q < pointCount_; ++q)
     {
         const Vector& v = points_[q];
         const Float x = Dot(v, across1_);
         const Float y = Dot(v, across2_);
         scale = std::max(scale, std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)));
         nonFinite += (x - x) + (y - y);
-        const Int32 column = ClampedCell((x - band_.minX) * bandInverse_ + kOutside, columns);
-        const Int32 row = ClampedCell((y - band_.minY) * bandInverse_ + kOutside, rows);
-        located[q] = static_cast<UInt32>(column) | static_cast<UInt32>(row) << kRowShift |
-                     (near[static_cast<Int64>(row) * columns + column] ? kNearBit : 0u);
+        // Clamped before the conversion, a NaN to the low end.
+        Float fx = (x - band_.minX) * toFine + kFine;
+        Float fy = (y - band_.minY) * toFine + kFine;
+        fx = fx > low ? fx : low;
+        fy = fy > low ? fy : low;
+        fx = fx < highX ? fx : highX;
+        fy = fy < highY ? fy : highY;
+        places.cells[q] = static_cast<UInt32>(static_cast<Int32>(fx)) |
+                          static_cast<UInt32>(static_cast<Int32>(fy)) << kRowShift;
     }
-    DeleteMem(near);
     // Every polygon's extent is at most 2 x scale along each axis, which bounds how far from
-    // the band IndexCasts may keep it; the cells must hold that reach with room to spare.
+    // the band IndexCasts may keep it; a sixteenth of a cell must hold that reach.
     const Float amplification = kAmplificationPerArea * length * 12.0 * scale * scale;
     const Float reach = 2.0 * kRounding * (1.0 + scale) +
                         2.0 * kRounding * (2.0 + scale + bandFarthest_) *
                             std::max(1.0, amplification / kConditionedAmplification);
     if (!(nonFinite == 0.0) || !(amplification <= kUnboundedAmplification) ||
-        !(reach < 0.25 * band_.cellSize))
-        DeleteMem(located);
+        !(reach < band_.cellSize / kFine))
+    {
+        DeleteMem(places.cells);
+        DeleteMem(places.marked);
+        places = BandPlaces();
+    }
     return true;
 }
 
-inline Bool CutPolygonIndex::IsFarFromBand(const PointCell* located, const CPolygon& p,
+inline Bool CutPolygonIndex::IsFarFromBand(const BandPlaces& places, const CPolygon& p,
                                            Int32 corners) const
 {
     // One test for the four corners: a negative one compares as a large one.
@@ -547,21 +568,26 @@ inline Bool CutPolygonIndex::IsFarFromBand(const PointCell* located, const CPoly
     if ((static_cast<UInt32>(p.a) >= limit) | (static_cast<UInt32>(p.b) >= limit) |
         (static_cast<UInt32>(p.c) >= limit) | (static_cast<UInt32>(p.d) >= limit))
         return false;
-    const PointCell first = located[p.a];
-    if (first & kNearBit)
-        return false;
-    UInt32 c0 = first & kCellMask, c1 = c0, r0 = first >> kRowShift & kCellMask, r1 = r0;
+    const PointCell first = places.cells[p.a];
+    UInt32 x0 = first & kFineMask, x1 = x0, y0 = first >> kRowShift, y1 = y0;
     for (Int32 k = 1; k < corners; ++k)
     {
-        const PointCell at = located[PolygonCorner(p, k)];
-        c0 = std::min(c0, at & kCellMask);
-        c1 = std::max(c1, at & kCellMask);
-        r0 = std::min(r0, at >> kRowShift & kCellMask);
-        r1 = std::max(r1, at >> kRowShift & kCellMask);
+        const PointCell at = places.cells[PolygonCorner(p, k)];
+        x0 = std::min(x0, at & kFineMask);
+        x1 = std::max(x1, at & kFineMask);
+        y0 = std::min(y0, at >> kRowShift);
+        y1 = std::max(y1, at >> kRowShift);
     }
-    // The box grown by its reach spans at most a cell more each way, within kNearCells of
-    // the first corner's cell, where no cell is marked.
-    return c1 - c0 <= 1 && r1 - r0 <= 1;
+    // The padded cells the box grown by its reach can meet, which BandMeets would look at.
+    const Int64 c0 = (x0 - kFineSlack) / kFine, c1 = (x1 + kFineSlack) / kFine;
+    const Int64 r0 = (y0 - kFineSlack) / kFine, r1 = (y1 + kFineSlack) / kFine;
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsPerItem)
+        return false;
+    const Int32* sums = places.marked;
+    const Int64 stride = places.stride;
+    return sums[(r1 + 1) * stride + c1 + 1] - sums[r0 * stride + c1 + 1] -
+               sums[(r1 + 1) * stride + c0] + sums[r0 * stride + c0] ==
+           0;
 }
 
 Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outline, Int32 count)
@@ -579,8 +605,8 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     Int32 n = 0;
     const Bool usable = IsFinite(direction);
     const Float length = direction.GetLength();
-    PointCell* located = nullptr;
-    built = built && (!band_.built || LocatePoints(length, located));
+    BandPlaces places;
+    built = built && (!band_.built || LocatePoints(length, places));
     for (Int32 i = 0; built && i < count_; ++i)
     {
         const CPolygon& p = polygons_[i];
@@ -590,7 +616,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
             continue;
         }
         const Int32 corners = p.c == p.d ? 3 : 4;
-        if (located && IsFarFromBand(located, p, corners))
+        if (places.cells && IsFarFromBand(places, p, corners))
             continue;
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
         Vector low(kInfinity), high(-kInfinity);
@@ -639,7 +665,8 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
         boxes[n] = b;
         ids[n++] = i;
     }
-    DeleteMem(located);
+    DeleteMem(places.cells);
+    DeleteMem(places.marked);
     if (built)
     {
         built = FillGrid(castGrid_, boxes, ids, n, 0.0, 0.0);

@@ -100,18 +100,23 @@ class CutPolygonIndex
     Bool BandCovers(const Box& box) const;
     // The band's cells that box spans, clamped to the band.
     void BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const;
-    // The cell a point lies in, counted from a few cells before the band's first and clamped
-    // to a few beyond its last: its column in bits 0 to 14, its row in bits 15 to 29, and bit
-    // 30 set when a marked cell is near it.
+    // Where the points lie among the band's cells (see LocatePoints), and the band's marked
+    // cells counted for any box of cells in four reads.
     using PointCell = UInt32;
-    // The cell of every point, once (polygons share their corners); none when a point is not
-    // finite, the band has too many cells a side, or the mesh is too large for the cells to
-    // bound how far IndexCasts keeps a polygon from the band (length: the direction's). False
-    // when memory is short.
-    Bool LocatePoints(Float length, PointCell*& located) const;
+    struct BandPlaces
+    {
+        PointCell* cells = nullptr; // per point
+        Int32* marked = nullptr;    // summed marks over the band padded by a cell each way
+        Int32 stride = 0;           // a row of marked
+    };
+    // The place of every point, once (polygons share their corners); none when a point is not
+    // finite, the band has too many cells a side, or the mesh is too large for a sixteenth of
+    // a cell to bound how far IndexCasts keeps a polygon from the band (length: the
+    // direction's). False when memory is short.
+    Bool LocatePoints(Float length, BandPlaces& places) const;
     // Whether IndexCasts surely leaves polygon p (of corners corners) out for lying far from
-    // the band, told from its corners' cells alone; false for a corner that names no point.
-    Bool IsFarFromBand(const PointCell* located, const CPolygon& p, Int32 corners) const;
+    // the band, told from its corners' places alone; false for a corner that names no point.
+    Bool IsFarFromBand(const BandPlaces& places, const CPolygon& p, Int32 corners) const;
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);
