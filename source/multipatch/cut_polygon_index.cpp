@@ -214,8 +214,9 @@ Int32 CutPolygonIndex::FindPolygonEdge(Int32 from, Int32 to) const
 void CutPolygonIndex::CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                                 Int32& r1)
 {
+    // Monotonic in the box's sides, so that boxes that meet span cells that meet.
     auto at = [&](Float v, Float origin, Int32 n)
-    { return ClampedCell((v - origin) / grid.cellSize, n); };
+    { return ClampedCell((v - origin) * grid.inverse, n); };
     c0 = at(box.minX, grid.minX, grid.columns);
     c1 = at(box.maxX, grid.minX, grid.columns);
     r0 = at(box.minY, grid.minY, grid.rows);
@@ -254,6 +255,7 @@ Bool CutPolygonIndex::FillGrid(Grid& grid, Box* boxes, Int32* ids, Int32 count, 
     grid.minX = finite ? minX : 0.0;
     grid.minY = finite ? minY : 0.0;
     grid.cellSize = cell;
+    grid.inverse = 1.0 / cell;
     grid.columns = static_cast<Int32>(std::floor(width / cell)) + 1;
     grid.rows = static_cast<Int32>(std::floor(height / cell)) + 1;
     const Int64 cells = static_cast<Int64>(grid.columns) * grid.rows;
@@ -495,11 +497,10 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     const Int64 sums = static_cast<Int64>(places.stride) * (band_.rows + 3);
     places.cells = NewMem<PointCell>(pointCount_);
     places.marked = NewMemClear<Int32>(sums);
-    if (!places.cells || !places.marked)
+    places.clear = NewMem<UChar>(sums);
+    if (!places.cells || !places.marked || !places.clear)
     {
-        DeleteMem(places.cells);
-        DeleteMem(places.marked);
-        places = BandPlaces();
+        places.Release();
         return false;
     }
     // marked[r * stride + c]: the marked cells among the padded rows before r and columns
@@ -520,29 +521,41 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     for (Int32 c = 0; c < places.stride; ++c)
         places.marked[(band_.rows + 2) * Int64{places.stride} + c] =
             places.marked[(band_.rows + 1) * Int64{places.stride} + c];
-    // Sixteen times the cell coordinate BandRange computes, exactly (a power of two).
+    // clear[r * stride + c]: whether the two by two padded cells from row r and column c
+    // hold no marked cell (beyond the padding there is none).
+    for (Int32 r = 0; r < band_.rows + 2; ++r)
+        for (Int32 c = 0; c < band_.columns + 2; ++c)
+            places.clear[r * Int64{places.stride} + c] =
+                places.MarkedIn(c, r, std::min(c + 1, band_.columns + 1),
+                                std::min(r + 1, band_.rows + 1)) == 0;
+    // Sixteen times the cell coordinate BandRange computes, plus the padding, in one product
+    // per axis: it rounds differently, by far less than kFineSlack holds.
     const Float toFine = kFine * bandInverse_;
+    const Vector fineX = across1_ * toFine;
+    const Vector fineY = across2_ * toFine;
+    const Float startX = kFine - band_.minX * toFine;
+    const Float startY = kFine - band_.minY * toFine;
     const Float low = kFine / 2;
     const Float highX = kFine * (band_.columns + 1) + kFine / 2;
     const Float highY = kFine * (band_.rows + 1) + kFine / 2;
     Float scale = 0.0;
     Float nonFinite = 0.0; // stays 0 while every projection is finite, so every coordinate is
-    for (Int32 q = 0; q < pointCount_; ++q)
+    const Vector* points = points_;
+    PointCell* cells = places.cells;
+    const Int32 pointCount = pointCount_;
+    for (Int32 q = 0; q < pointCount; ++q)
     {
-        const Vector& v = points_[q];
-        const Float x = Dot(v, across1_);
-        const Float y = Dot(v, across2_);
+        const Vector& v = points[q];
+        Float fx = v.x * fineX.x + v.y * fineX.y + v.z * fineX.z + startX;
+        Float fy = v.x * fineY.x + v.y * fineY.y + v.z * fineY.z + startY;
         scale = std::max(scale, std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)));
-        nonFinite += (x - x) + (y - y);
-        // Clamped before the conversion, a NaN to the low end.
-        Float fx = (x - band_.minX) * toFine + kFine;
-        Float fy = (y - band_.minY) * toFine + kFine;
-        fx = fx > low ? fx : low;
-        fy = fy > low ? fy : low;
-        fx = fx < highX ? fx : highX;
-        fy = fy < highY ? fy : highY;
-        places.cells[q] = static_cast<UInt32>(static_cast<Int32>(fx)) |
-                          static_cast<UInt32>(static_cast<Int32>(fy)) << kRowShift;
+        nonFinite += (fx - fx) + (fy - fy);
+        // Clamped before the conversion, a NaN to the low end (std::max keeps its first
+        // argument when they do not compare).
+        fx = std::min(highX, std::max(low, fx));
+        fy = std::min(highY, std::max(low, fy));
+        cells[q] = static_cast<UInt32>(static_cast<Int32>(fx)) |
+                   static_cast<UInt32>(static_cast<Int32>(fy)) << kRowShift;
     }
     // Every polygon's extent is at most 2 x scale along each axis, which bounds how far from
     // the band IndexCasts may keep it; a sixteenth of a cell must hold that reach.
@@ -552,42 +565,69 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
                             std::max(1.0, amplification / kConditionedAmplification);
     if (!(nonFinite == 0.0) || !(amplification <= kUnboundedAmplification) ||
         !(reach < band_.cellSize / kFine))
-    {
-        DeleteMem(places.cells);
-        DeleteMem(places.marked);
-        places = BandPlaces();
-    }
+        places.Release();
     return true;
 }
 
-inline Bool CutPolygonIndex::IsFarFromBand(const BandPlaces& places, const CPolygon& p,
-                                           Int32 corners) const
+Int32 CutPolygonIndex::BandPlaces::MarkedIn(Int64 c0, Int64 r0, Int64 c1, Int64 r1) const
 {
+    return marked[(r1 + 1) * stride + c1 + 1] - marked[r0 * stride + c1 + 1] -
+           marked[(r1 + 1) * stride + c0] + marked[r0 * stride + c0];
+}
+
+void CutPolygonIndex::BandPlaces::Release()
+{
+    DeleteMem(cells);
+    DeleteMem(marked);
+    DeleteMem(clear);
+    *this = BandPlaces();
+}
+
+Int32 CutPolygonIndex::NearPolygons(const BandPlaces& places, Int32* near)
+{
+    const CPolygon* polygons = polygons_;
+    const Int32 count = count_;
+    const PointCell* cells = places.cells;
     // One test for the four corners: a negative one compares as a large one.
     const UInt32 limit = static_cast<UInt32>(pointCount_);
-    if ((static_cast<UInt32>(p.a) >= limit) | (static_cast<UInt32>(p.b) >= limit) |
-        (static_cast<UInt32>(p.c) >= limit) | (static_cast<UInt32>(p.d) >= limit))
-        return false;
-    const PointCell first = places.cells[p.a];
-    UInt32 x0 = first & kFineMask, x1 = x0, y0 = first >> kRowShift, y1 = y0;
-    for (Int32 k = 1; k < corners; ++k)
+    Int32 n = 0;
+    for (Int32 i = 0; i < count; ++i)
     {
-        const PointCell at = places.cells[PolygonCorner(p, k)];
-        x0 = std::min(x0, at & kFineMask);
-        x1 = std::max(x1, at & kFineMask);
-        y0 = std::min(y0, at >> kRowShift);
-        y1 = std::max(y1, at >> kRowShift);
+        const CPolygon& p = polygons[i];
+        if (IsEmptySlot(p))
+        {
+            sidedEmptySlot_ = sidedEmptySlot_ || p.c != 0 || p.d != 0;
+            continue;
+        }
+        if (!cells || (static_cast<UInt32>(p.a) >= limit) | (static_cast<UInt32>(p.b) >= limit) |
+                          (static_cast<UInt32>(p.c) >= limit) | (static_cast<UInt32>(p.d) >= limit))
+        {
+            near[n++] = i;
+            continue;
+        }
+        // A triangle's d repeats its c.
+        const PointCell a = cells[p.a], b = cells[p.b], c = cells[p.c], d = cells[p.d];
+        const UInt32 x0 = std::min(std::min(a & kFineMask, b & kFineMask),
+                                   std::min(c & kFineMask, d & kFineMask));
+        const UInt32 x1 = std::max(std::max(a & kFineMask, b & kFineMask),
+                                   std::max(c & kFineMask, d & kFineMask));
+        const UInt32 y0 = std::min(std::min(a >> kRowShift, b >> kRowShift),
+                                   std::min(c >> kRowShift, d >> kRowShift));
+        const UInt32 y1 = std::max(std::max(a >> kRowShift, b >> kRowShift),
+                                   std::max(c >> kRowShift, d >> kRowShift));
+        // The padded cells the box grown by its reach can meet, which BandMeets would look
+        // at: IndexCasts surely leaves the polygon out when none is marked.
+        const Int64 c0 = (x0 - kFineSlack) / kFine, c1 = (x1 + kFineSlack) / kFine;
+        const Int64 r0 = (y0 - kFineSlack) / kFine, r1 = (y1 + kFineSlack) / kFine;
+        Bool far = false;
+        if (c1 - c0 <= 1 && r1 - r0 <= 1)
+            far = places.clear[r0 * places.stride + c0];
+        else if ((c1 - c0 + 1) * (r1 - r0 + 1) <= kMostCellsPerItem)
+            far = places.MarkedIn(c0, r0, c1, r1) == 0;
+        if (!far)
+            near[n++] = i;
     }
-    // The padded cells the box grown by its reach can meet, which BandMeets would look at.
-    const Int64 c0 = (x0 - kFineSlack) / kFine, c1 = (x1 + kFineSlack) / kFine;
-    const Int64 r0 = (y0 - kFineSlack) / kFine, r1 = (y1 + kFineSlack) / kFine;
-    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsPerItem)
-        return false;
-    const Int32* sums = places.marked;
-    const Int64 stride = places.stride;
-    return sums[(r1 + 1) * stride + c1 + 1] - sums[r0 * stride + c1 + 1] -
-               sums[(r1 + 1) * stride + c0] + sums[r0 * stride + c0] ==
-           0;
+    return n;
 }
 
 Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outline, Int32 count)
@@ -607,17 +647,14 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     const Float length = direction.GetLength();
     BandPlaces places;
     built = built && (!band_.built || LocatePoints(length, places));
-    for (Int32 i = 0; built && i < count_; ++i)
+    const Int32 nearCount = built ? NearPolygons(places, ids) : 0;
+    places.Release();
+    // ids holds the polygons near the band, rising; those kept move down in place.
+    for (Int32 j = 0; j < nearCount; ++j)
     {
+        const Int32 i = ids[j];
         const CPolygon& p = polygons_[i];
-        if (IsEmptySlot(p))
-        {
-            sidedEmptySlot_ = sidedEmptySlot_ || p.c != 0 || p.d != 0;
-            continue;
-        }
         const Int32 corners = p.c == p.d ? 3 : 4;
-        if (places.cells && IsFarFromBand(places, p, corners))
-            continue;
         Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
         Vector low(kInfinity), high(-kInfinity);
         for (Int32 k = 0; k < corners; ++k)
@@ -665,8 +702,6 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
         boxes[n] = b;
         ids[n++] = i;
     }
-    DeleteMem(places.cells);
-    DeleteMem(places.marked);
     if (built)
     {
         built = FillGrid(castGrid_, boxes, ids, n, 0.0, 0.0);

@@ -76,7 +76,7 @@ class CutPolygonIndex
     // a cell; items in no cell are tried on every search.
     struct Grid
     {
-        Float minX = 0.0, minY = 0.0, cellSize = 1.0;
+        Float minX = 0.0, minY = 0.0, cellSize = 1.0, inverse = 1.0; // inverse: 1 / cellSize
         Int32 columns = 0, rows = 0;
         Int32* cellStart = nullptr; // columns * rows + 1 offsets into items
         Int32* items = nullptr;
@@ -101,22 +101,27 @@ class CutPolygonIndex
     // The band's cells that box spans, clamped to the band.
     void BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const;
     // Where the points lie among the band's cells (see LocatePoints), and the band's marked
-    // cells counted for any box of cells in four reads.
+    // cells, padded by a cell each way, counted for any box of cells.
     using PointCell = UInt32;
     struct BandPlaces
     {
         PointCell* cells = nullptr; // per point
-        Int32* marked = nullptr;    // summed marks over the band padded by a cell each way
-        Int32 stride = 0;           // a row of marked
+        Int32* marked = nullptr;    // summed marks: those in the rows and columns before
+        UChar* clear = nullptr;     // per padded cell: no mark in the 2 x 2 cells from it
+        Int64 stride = 0;           // a row of marked and clear
+        // The marked cells in padded columns c0 to c1 and rows r0 to r1.
+        Int32 MarkedIn(Int64 c0, Int64 r0, Int64 c1, Int64 r1) const;
+        void Release();
     };
     // The place of every point, once (polygons share their corners); none when a point is not
     // finite, the band has too many cells a side, or the mesh is too large for a sixteenth of
     // a cell to bound how far IndexCasts keeps a polygon from the band (length: the
     // direction's). False when memory is short.
     Bool LocatePoints(Float length, BandPlaces& places) const;
-    // Whether IndexCasts surely leaves polygon p (of corners corners) out for lying far from
-    // the band, told from its corners' places alone; false for a corner that names no point.
-    Bool IsFarFromBand(const BandPlaces& places, const CPolygon& p, Int32 corners) const;
+    // The polygons, rising, that IndexCasts must look at further: all but the empty slots
+    // (noting one with sides) and those its corners' places alone tell lie far from the band
+    // (none without places). Answers how many it wrote to near.
+    Int32 NearPolygons(const BandPlaces& places, Int32* near);
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);
