@@ -383,6 +383,74 @@ TEST(CutPolygonIndex, CastsAlongAnOutlineOnALargerMeshAnswerAsTheScan)
     }
 }
 
+TEST(CutPolygonIndex, PolygonsThatJustMeetTheOutlineAreKept)
+{
+    // Polygons from much smaller than the band's cells to larger than them, so that corners
+    // fall on and beside the cells' edges; slivers first in the order, which cross the whole
+    // band with corners well beyond it; casts from every polygon's middle and from beside its
+    // corners, where a polygon left out wrongly would lose the lowest hit.
+    std::mt19937 random(41);
+    for (const Float size : {0.03, 0.17, 0.6})
+    {
+        RandomMesh mesh = MakeMesh(random, 1, true, false, 30);
+        for (Vector& p : mesh.points)
+            p = p * size;
+        const Vector centre = mesh.points[mesh.points.size() / 2];
+        RandomMesh slivers;
+        for (Int32 k = 0; k < 6; ++k)
+        {
+            const Float y = centre.y + (k - 2.5) * size * 2.1;
+            const Int32 first = static_cast<Int32>(mesh.points.size());
+            for (const Vector& p : {Vector(-40 * size, y, 0.1), Vector(70 * size, y, 0.1),
+                                    Vector(70 * size, y + size * 0.01, 0.1)})
+                mesh.points.push_back(p);
+            slivers.polygons.emplace_back(first, first + 1, first + 2);
+            slivers.uvws.emplace_back();
+        }
+        mesh.polygons.insert(mesh.polygons.begin(), slivers.polygons.begin(),
+                             slivers.polygons.end());
+        mesh.uvws.insert(mesh.uvws.begin(), slivers.uvws.begin(), slivers.uvws.end());
+        std::vector<CutSample> outline(24);
+        for (size_t k = 0; k < outline.size(); ++k)
+        {
+            const Float angle = 6.283 * k / outline.size();
+            outline[k].position =
+                centre + Vector(std::cos(angle), std::sin(angle), 0.0) * (8.0 * size);
+        }
+        const Vector direction = Vector(0.1, -0.2, 1.0).GetNormalized();
+        const std::string what = "size " + std::to_string(size);
+        CutPolygonIndex index;
+        index.Init(mesh.points.data(), static_cast<Int32>(mesh.points.size()), mesh.polygons.data(),
+                   mesh.Count());
+        ASSERT_TRUE(
+            index.IndexCasts(direction, outline.data(), static_cast<Int32>(outline.size())));
+        CompareSidesWithNeighbor(mesh, index, what);
+        for (const CPolygon& p : mesh.polygons)
+        {
+            if (IsEmptySlot(p))
+                continue;
+            const Vector* pt = mesh.points.data();
+            const Vector middle = (pt[p.a] + pt[p.b] + pt[p.c] + pt[p.d]) * 0.25;
+            std::vector<Vector> origins = {middle};
+            for (const Int32 corner : {p.a, p.b, p.c, p.d})
+                for (const Float share : {1e-9, 1e-3, 0.1})
+                    origins.push_back(pt[corner] + (middle - pt[corner]) * share);
+            for (const Vector& at : origins)
+            {
+                const Vector origin = at + direction * 0.7;
+                Vector hitA, hitB, uvwA, uvwB;
+                Int32 polygonA = -9, polygonB = -9;
+                const Bool a = RayCastPolygons(pt, mesh.polygons.data(), 0, mesh.Count(), origin,
+                                               direction, mesh.uvws.data(), hitA, polygonA, uvwA);
+                ASSERT_EQ(index.RayCastPolygons(origin, mesh.uvws.data(), hitB, polygonB, uvwB), a)
+                    << what;
+                ASSERT_EQ(polygonA, polygonB) << what;
+                ExpectSameBits(hitA, hitB, what + " hit");
+            }
+        }
+    }
+}
+
 TEST(CutPolygonIndex, AnswersAsTheScansOnRandomMeshes)
 {
     std::mt19937 random(2024);
