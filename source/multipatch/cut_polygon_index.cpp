@@ -654,19 +654,27 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     {
         const Int32 i = ids[j];
         const CPolygon& p = polygons_[i];
-        const Int32 corners = p.c == p.d ? 3 : 4;
-        Box b{kInfinity, kInfinity, -kInfinity, -kInfinity};
-        Vector low(kInfinity), high(-kInfinity);
-        for (Int32 k = 0; k < corners; ++k)
-        {
-            const Vector& v = points_[PolygonCorner(p, k)];
-            low = Vector(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
-            high = Vector(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
-            const Float x = Dot(v, across1_);
-            const Float y = Dot(v, across2_);
-            b = Box{std::min(b.minX, x), std::min(b.minY, y), std::max(b.maxX, x),
-                    std::max(b.maxY, y)};
-        }
+        // The extremes in corner order from the infinities, so that a corner that does not
+        // compare is passed over; a triangle's d repeats its c, which changes none.
+        const Vector* pt = points_;
+        const Vector& a = pt[p.a];
+        const Vector& pb = pt[p.b];
+        const Vector& pc = pt[p.c];
+        const Vector& pd = pt[p.d];
+        auto lowest = [](Float v0, Float v1, Float v2, Float v3)
+        { return std::min(std::min(std::min(std::min(kInfinity, v0), v1), v2), v3); };
+        auto highest = [](Float v0, Float v1, Float v2, Float v3)
+        { return std::max(std::max(std::max(std::max(-kInfinity, v0), v1), v2), v3); };
+        const Vector low(lowest(a.x, pb.x, pc.x, pd.x), lowest(a.y, pb.y, pc.y, pd.y),
+                         lowest(a.z, pb.z, pc.z, pd.z));
+        const Vector high(highest(a.x, pb.x, pc.x, pd.x), highest(a.y, pb.y, pc.y, pd.y),
+                          highest(a.z, pb.z, pc.z, pd.z));
+        const Float xa = Dot(a, across1_), xb = Dot(pb, across1_), xc = Dot(pc, across1_),
+                    xd = Dot(pd, across1_);
+        const Float ya = Dot(a, across2_), yb = Dot(pb, across2_), yc = Dot(pc, across2_),
+                    yd = Dot(pd, across2_);
+        Box b{lowest(xa, xb, xc, xd), lowest(ya, yb, yc, yd), highest(xa, xb, xc, xd),
+              highest(ya, yb, yc, yd)};
         const Float scale = std::max({-low.x, -low.y, -low.z, high.x, high.y, high.z});
         // Each box carries twice the reach of its own polygon's rounding; a cast adds its
         // origin's.
@@ -693,10 +701,9 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
                     continue;
             }
         }
-        const Vector& a = points_[p.a];
-        Bool conditioned = usable && IsWellConditioned(direction, a, points_[p.b], points_[p.c]);
-        if (conditioned && corners == 4)
-            conditioned = IsWellConditioned(direction, a, points_[p.c], points_[p.d]);
+        Bool conditioned = usable && IsWellConditioned(direction, a, pb, pc);
+        if (conditioned && p.c != p.d)
+            conditioned = IsWellConditioned(direction, a, pc, pd);
         if (!conditioned)
             b.minX = std::numeric_limits<Float>::quiet_NaN();
         boxes[n] = b;
