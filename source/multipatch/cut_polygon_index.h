@@ -119,8 +119,8 @@ class CutPolygonIndex
     // direction's). False when memory is short.
     Bool LocatePoints(Float length, BandPlaces& places) const;
     // The polygons, rising, that IndexCasts must look at further: all but the empty slots
-    // (noting one with sides) and those its corners' places alone tell lie far from the band
-    // (none without places). Answers how many it wrote to near.
+    // (noting one with sides) and, with places, those its corners' places alone tell lie far
+    // from the band. Answers how many it wrote to near (room for count polygons).
     Int32 NearPolygons(const BandPlaces& places, Int32* near);
     static void ClearGrid(Grid& grid);
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
