@@ -31,6 +31,12 @@ constexpr Int32 kFine = 16;
 constexpr UInt32 kFineMask = 0xffff;
 constexpr Int32 kRowShift = 16;
 constexpr UInt32 kFineSlack = 4;
+// Blocks of kCoarse x kCoarse padded cells: a polygon with every corner in one block that has
+// no mark within a cell of it is far (a cell round a block makes 8 x 8, within
+// kMostCellsPerItem). The block and its mark in bits 32 to 63 of a place, the mark on top.
+constexpr Int32 kCoarse = 6;
+constexpr Int32 kCoarseShift = 32;
+constexpr UInt64 kNearBlock = UInt64{1} << 63;
 // The most cells a side of the band may have for the places to fit in 16 bits.
 constexpr Int32 kMostLocatedCells = 4094;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
@@ -528,6 +534,25 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
             places.clear[r * Int64{places.stride} + c] =
                 places.MarkedIn(c, r, std::min(c + 1, band_.columns + 1),
                                 std::min(r + 1, band_.rows + 1)) == 0;
+    // nearBlock[row * blocks + column]: a mark within a cell of that block.
+    const Int32 blocks = (band_.columns + 2) / kCoarse + 1;
+    const Int32 blockRows = (band_.rows + 2) / kCoarse + 1;
+    UChar* nearBlock = NewMem<UChar>(static_cast<Int64>(blocks) * blockRows);
+    if (!nearBlock)
+    {
+        places.Release();
+        return false;
+    }
+    for (Int32 r = 0; r < blockRows; ++r)
+        for (Int32 c = 0; c < blocks; ++c)
+        {
+            auto clamped = [](Int64 v, Int64 n) { return std::clamp<Int64>(v, 0, n + 1); };
+            nearBlock[static_cast<Int64>(r) * blocks + c] =
+                places.MarkedIn(clamped(Int64{kCoarse} * c - 1, band_.columns),
+                                clamped(Int64{kCoarse} * r - 1, band_.rows),
+                                clamped(Int64{kCoarse} * c + kCoarse, band_.columns),
+                                clamped(Int64{kCoarse} * r + kCoarse, band_.rows)) != 0;
+        }
     // Sixteen times the cell coordinate BandRange computes, plus the padding, in one product
     // per axis: it rounds differently, by far less than kFineSlack holds.
     const Float toFine = kFine * bandInverse_;
@@ -554,9 +579,16 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
         // argument when they do not compare).
         fx = std::min(highX, std::max(low, fx));
         fy = std::min(highY, std::max(low, fy));
-        cells[q] = static_cast<UInt32>(static_cast<Int32>(fx)) |
-                   static_cast<UInt32>(static_cast<Int32>(fy)) << kRowShift;
+        const UInt32 column = static_cast<UInt32>(static_cast<Int32>(fx));
+        const UInt32 row = static_cast<UInt32>(static_cast<Int32>(fy));
+        const UInt32 blockColumn = column / (kFine * kCoarse);
+        const UInt32 blockRow = row / (kFine * kCoarse);
+        const UInt64 block =
+            (blockColumn | UInt64{blockRow} << kRowShift) |
+            (nearBlock[blockRow * blocks + blockColumn] ? kNearBlock >> kCoarseShift : 0);
+        cells[q] = (column | row << kRowShift) | block << kCoarseShift;
     }
+    DeleteMem(nearBlock);
     // Every polygon's extent is at most 2 x scale along each axis, which bounds how far from
     // the band IndexCasts may keep it; a sixteenth of a cell must hold that reach.
     const Float amplification = kAmplificationPerArea * length * 12.0 * scale * scale;
@@ -607,14 +639,15 @@ Int32 CutPolygonIndex::NearPolygons(const BandPlaces& places, Int32* near)
         }
         // A triangle's d repeats its c.
         const PointCell a = cells[p.a], b = cells[p.b], c = cells[p.c], d = cells[p.d];
-        const UInt32 x0 = std::min(std::min(a & kFineMask, b & kFineMask),
-                                   std::min(c & kFineMask, d & kFineMask));
-        const UInt32 x1 = std::max(std::max(a & kFineMask, b & kFineMask),
-                                   std::max(c & kFineMask, d & kFineMask));
-        const UInt32 y0 = std::min(std::min(a >> kRowShift, b >> kRowShift),
-                                   std::min(c >> kRowShift, d >> kRowShift));
-        const UInt32 y1 = std::max(std::max(a >> kRowShift, b >> kRowShift),
-                                   std::max(c >> kRowShift, d >> kRowShift));
+        // Every corner in one block with no mark near it.
+        if ((((a ^ b) | (a ^ c) | (a ^ d)) >> kCoarseShift | (a & kNearBlock)) == 0)
+            continue;
+        auto column = [](PointCell at) { return static_cast<UInt32>(at) & kFineMask; };
+        auto row = [](PointCell at) { return static_cast<UInt32>(at) >> kRowShift; };
+        const UInt32 x0 = std::min(std::min(column(a), column(b)), std::min(column(c), column(d)));
+        const UInt32 x1 = std::max(std::max(column(a), column(b)), std::max(column(c), column(d)));
+        const UInt32 y0 = std::min(std::min(row(a), row(b)), std::min(row(c), row(d)));
+        const UInt32 y1 = std::max(std::max(row(a), row(b)), std::max(row(c), row(d)));
         // The padded cells the box grown by its reach can meet, which BandMeets would look
         // at: IndexCasts surely leaves the polygon out when none is marked.
         const Int64 c0 = (x0 - kFineSlack) / kFine, c1 = (x1 + kFineSlack) / kFine;

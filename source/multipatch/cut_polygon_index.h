@@ -102,7 +102,7 @@ class CutPolygonIndex
     void BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const;
     // Where the points lie among the band's cells (see LocatePoints), and the band's marked
     // cells, padded by a cell each way, counted for any box of cells.
-    using PointCell = UInt32;
+    using PointCell = UInt64;
     struct BandPlaces
     {
         PointCell* cells = nullptr; // per point
