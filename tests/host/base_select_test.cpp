@@ -164,3 +164,52 @@ TEST(BaseSelectTest, ArraysSaveAndRestoreTheFirstStates)
     EXPECT_EQ(s.ToArray(8), nullptr);
     HostFailAllocationAt(0);
 }
+
+TEST(BaseSelectTest, ArraysGiveTheStatesOneSelectOrDeselectEachWould)
+{
+    // Counts on and off the word and block borders, over selections reaching past the count;
+    // any non-zero byte selects, and every second block of 4096 states is all zero, so that a
+    // block that held elements goes.
+    struct Case
+    {
+        const char* name;
+        Int32 count;
+        std::vector<Int32> before;
+    } const cases[] = {
+        {"nothing", 0, {3, 5000}},
+        {"part of a word", 7, {2, 6, 7, 63}},
+        {"one word", 64, {0, 64, 65}},
+        {"a word and a bit", 65, {}},
+        {"one block", 4096, {4095, 4096, 9000}},
+        {"past a block", 4097, {4097, 4100}},
+        {"blocks emptied and made", 12289, {1, 4500, 8191, 8192, 12288, 12289, 20000}},
+    };
+    const UChar values[] = {0, 1, 0, 2, 0x80, 0, 0, 0xff, 0, 0, 0, 3};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<UChar> states(static_cast<size_t>(c.count));
+        for (Int32 e = 0; e < c.count; ++e)
+            states[e] = (e / 4096) % 2 == 1 ? 0 : values[(e * 7 + e / 64) % 12];
+        BaseSelect expected, s;
+        for (const Int32 e : c.before)
+        {
+            expected.Select(e);
+            s.Select(e);
+        }
+        for (Int32 e = 0; e < c.count; ++e)
+        {
+            if (states[e])
+                expected.Select(e);
+            else
+                expected.Deselect(e);
+        }
+        ASSERT_TRUE(s.FromArray(states.data(), c.count));
+        EXPECT_EQ(s.Elements(), expected.Elements());
+        EXPECT_EQ(s.GetCount(), expected.GetCount());
+        EXPECT_EQ(Ranges(s), Ranges(expected));
+        s.Select(c.count + 1); // a Select afterwards lands in the block it names
+        expected.Select(c.count + 1);
+        EXPECT_EQ(s.Elements(), expected.Elements());
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -11,6 +12,30 @@ namespace
 {
 
 constexpr Int64 kLastElement = std::numeric_limits<Int32>::max();
+
+// Bit k set for each of the n (at most 64) states from states[0] on that is non-zero; eight
+// at a time.
+UInt64 StateBits(const UChar* states, Int32 n)
+{
+    constexpr UInt64 kLow7 = 0x7f7f7f7f7f7f7f7f;
+    constexpr UInt64 kHigh = 0x8080808080808080;
+    constexpr UInt64 kGather = 0x0102040810204080; // bit 8k to bit 56 + k
+    static_assert(std::endian::native == std::endian::little, "state k is byte k of the word");
+    UInt64 bits = 0;
+    Int32 k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        UInt64 eight;
+        std::memcpy(&eight, states + k, sizeof(eight));
+        // The top bit of each byte: the byte is non-zero (its low seven bits plus 0x7f carry
+        // into it, or it was set), without carries between bytes.
+        const UInt64 nonZero = (((eight & kLow7) + kLow7) | eight) & kHigh;
+        bits |= (((nonZero >> 7) * kGather) >> 56) << k;
+    }
+    for (; k < n; ++k)
+        bits |= UInt64(states[k] != 0) << k;
+    return bits;
+}
 
 } // namespace
 
@@ -165,13 +190,36 @@ Bool BaseSelect::FromArray(const UChar* array, Int32 count)
 {
     if (count < 0 || (count > 0 && !array))
         return false;
-    for (Int32 e = 0; e < count; ++e)
+    constexpr Int64 kBlockSize = Int64(1) << kBlockBits;
+    for (Int64 base = 0; base < count; base += kBlockSize)
     {
-        if (array[e])
-            Select(e);
-        else
-            Deselect(e);
+        const Int32 key = static_cast<Int32>(base >> kBlockBits);
+        const auto it = blocks_.find(key);
+        Block block = it != blocks_.end() ? it->second : Block{};
+        const Int64 states = std::min<Int64>(count - base, kBlockSize);
+        Bool empty = true;
+        for (Int32 w = 0; w < kWords; ++w)
+        {
+            const Int64 first = Int64{w} * 64;
+            if (first < states)
+            {
+                const Int32 n = static_cast<Int32>(std::min<Int64>(states - first, 64));
+                const UInt64 taken = n == 64 ? ~UInt64(0) : (UInt64(1) << n) - 1;
+                const UInt64 word = (block[w] & ~taken) | StateBits(array + base + first, n);
+                count_ += std::popcount(word) - std::popcount(block[w]);
+                block[w] = word;
+            }
+            empty = empty && block[w] == 0;
+        }
+        if (it != blocks_.end() && empty)
+            blocks_.erase(it);
+        else if (it != blocks_.end())
+            it->second = block;
+        else if (!empty)
+            blocks_.emplace(key, block);
     }
+    last_.Forget();
+    ++serial_;
     return true;
 }
 
