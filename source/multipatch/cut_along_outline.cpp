@@ -736,19 +736,13 @@ void SelectRegion(PolygonObject* mesh, UChar* flags, Neighbor& neighbor, Bool ed
                   Bool invert)
 {
     const Int32 count = mesh->GetPolygonCount();
+    // From here on a polygon's flag is its selection state, the inside bit alone: the
+    // selection takes the flags in one go, and the border marks read no other bit.
+    for (Int32 i = 0; i < count; ++i)
+        flags[i] = ((flags[i] & CUT_FLAG_INSIDE) != 0) != invert ? CUT_FLAG_INSIDE : 0;
     BaseSelect* selection = mesh->GetPolygonS();
     selection->DeselectAll();
-    for (Int32 i = 0; i < count; ++i)
-    {
-        Bool selected = (flags[i] & CUT_FLAG_INSIDE) != 0;
-        if (invert)
-        {
-            selected = !selected;
-            flags[i] = selected ? CUT_FLAG_INSIDE | CUT_FLAG_VISITED : CUT_FLAG_VISITED;
-        }
-        if (selected)
-            selection->Select(i);
-    }
+    selection->FromArray(flags, count);
     if (edgeBevel)
         SelectBorderEdges(mesh, count, flags, neighbor);
 }
