@@ -6,6 +6,7 @@
 #include "multipatch/cut_polygon_index.h"
 #include "multipatch/cut_split_record.h"
 #include "multipatch/flood_fill.h"
+#include "multipatch/side_adjacency.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,9 +87,10 @@ void BM_FloodFillAfterCut(benchmark::State& state)
     CutGrid grid(static_cast<Int32>(state.range(0)), 1);
     BaseObject* cut = grid.Ready() ? grid.CopyMesh() : nullptr;
     auto* mesh = static_cast<PolygonObject*>(cut);
-    Neighbor neighbor;
+    SideAdjacency adjacency;
     if (!mesh || !grid.Cut(mesh) ||
-        !neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount()))
+        !adjacency.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(),
+                        mesh->GetPointCount()))
     {
         state.SkipWithError("the cut grid cannot be made");
         BaseObject::Free(cut);
@@ -103,7 +105,7 @@ void BM_FloodFillAfterCut(benchmark::State& state)
         std::fill(flags.begin(), flags.end(), UChar{0});
         flags[0] = CUT_FLAG_VISITED;
         state.ResumeTiming();
-        if (!FloodFillInside(mesh->GetPolygonR(), 0, firstNew, wrap, flags.data(), neighbor))
+        if (!FloodFillInside(mesh->GetPolygonR(), 0, firstNew, wrap, flags.data(), adjacency))
         {
             state.SkipWithError("the fill fails");
             break;

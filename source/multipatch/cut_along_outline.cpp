@@ -7,6 +7,7 @@
 #include "multipatch/flood_fill.h"
 #include "multipatch/mesh_cleanup.h"
 #include "multipatch/polygon_split.h"
+#include "multipatch/side_adjacency.h"
 
 #include <algorithm>
 #include <cassert>
@@ -642,8 +643,8 @@ struct Vote
 
 // The vote of sample idx (direction sum dsum, the outline heading along ahead there) on the
 // cleaned mesh.
-Vote CastVote(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew, const Vector& hit,
-              const Vector& dsum, const Vector& ahead)
+Vote CastVote(const MeshArrays& mesh, const SideAdjacency& adjacency, Int32 firstNew,
+              const Vector& hit, const Vector& dsum, const Vector& ahead)
 {
     Int32 j = firstNew;
     for (Int32 i = firstNew; i < mesh.pointCount; ++i)
@@ -657,9 +658,9 @@ Vote CastVote(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew, const 
         return vote;
     // The polygons using j, in rising order: the first with a side from j to j + 1 is the
     // first such polygon of the whole mesh.
-    Int32* around = nullptr;
+    const Int32* around = nullptr;
     Int32 aroundCount = 0;
-    neighbor.GetPointPolys(j, &around, &aroundCount);
+    adjacency.GetPointPolys(j, &around, &aroundCount);
     const Vector* pt = mesh.points;
     for (Int32 n = 0; n < aroundCount; ++n)
     {
@@ -691,7 +692,7 @@ Vote CastVote(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew, const 
 
 // Which side of the chain is inside, from the votes at three samples (0, 1, 2, or 0, 2, 4
 // beyond eight samples); answers the seed polygon of the fill with its flag set.
-Int32 VoteForSeed(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew,
+Int32 VoteForSeed(const MeshArrays& mesh, const SideAdjacency& adjacency, Int32 firstNew,
                   const CutSample* samples, Int32 m, UChar* flags)
 {
     const Int32 stride = m > 8 ? 2 : 1;
@@ -702,7 +703,7 @@ Int32 VoteForSeed(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew,
         const Int32 idx = (v * stride) % m;
         const Vector dsum = samples[idx == 0 ? m - 1 : idx - 1].side + samples[idx].side;
         const Vector ahead = samples[(idx + 1) % m].hit - samples[(idx + m - 1) % m].hit;
-        votes[v] = CastVote(mesh, neighbor, firstNew, samples[idx].hit, dsum, ahead);
+        votes[v] = CastVote(mesh, adjacency, firstNew, samples[idx].hit, dsum, ahead);
         if (votes[v].polygon >= 0)
             flags[votes[v].polygon] = votes[v].flag;
     }
@@ -731,11 +732,17 @@ Int32 VoteForSeed(const MeshArrays& mesh, Neighbor& neighbor, Int32 firstNew,
 }
 
 // Selects the region the flags mark (or its complement) and, with edgeBevel, the sides of
-// the unselected polygons that face it.
-void SelectRegion(PolygonObject* mesh, UChar* flags, Neighbor& neighbor, Bool edgeBevel,
-                  Bool invert)
+// the unselected polygons that face it. False, with nothing selected, when the Neighbor those
+// need cannot be built (the out-of-memory error is raised).
+Bool SelectRegion(PolygonObject* mesh, UChar* flags, Bool edgeBevel, Bool invert)
 {
     const Int32 count = mesh->GetPolygonCount();
+    Neighbor neighbor;
+    if (edgeBevel && !neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), count))
+    {
+        RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
+        return false;
+    }
     // From here on a polygon's flag is its selection state, the inside bit alone: the
     // selection takes the flags in one go, and the border marks read no other bit.
     for (Int32 i = 0; i < count; ++i)
@@ -745,6 +752,7 @@ void SelectRegion(PolygonObject* mesh, UChar* flags, Neighbor& neighbor, Bool ed
     selection->FromArray(flags, count);
     if (edgeBevel)
         SelectBorderEdges(mesh, count, flags, neighbor);
+    return true;
 }
 
 // The steps after the split on the cleaned mesh: the vote, the fill and the selections.
@@ -755,20 +763,20 @@ Int32 SelectInsideTheChain(PolygonObject* mesh, Int32 firstNew, const CutSample*
     UChar* flags = NewMemClear<UChar>(arrays.polygonCount);
     if (!flags)
         return FailAsOutOfMemory();
-    Neighbor neighbor;
+    // The vote looks round the new points only.
+    SideAdjacency adjacency;
     Int32 result = CUT_FAILED;
-    if (!neighbor.Init(arrays.pointCount, arrays.polygons, arrays.polygonCount))
+    if (!adjacency.Init(arrays.pointCount, arrays.polygons, arrays.polygonCount,
+                        std::min(firstNew, arrays.pointCount)))
         FailAsOutOfMemory();
     else
     {
         // The fill raises the error itself when its stack cannot be had.
-        const Int32 seed = VoteForSeed(arrays, neighbor, firstNew, samples, m, flags);
+        const Int32 seed = VoteForSeed(arrays, adjacency, firstNew, samples, m, flags);
         if (FloodFillInside(arrays.polygons, seed, firstNew, arrays.pointCount - firstNew - 1,
-                            flags, neighbor))
-        {
-            SelectRegion(mesh, flags, neighbor, edgeBevel, invert);
+                            flags, adjacency) &&
+            SelectRegion(mesh, flags, edgeBevel, invert))
             result = CUT_DONE;
-        }
     }
     DeleteMem(flags);
     return result;

@@ -2,6 +2,7 @@
 
 #include "multipatch/cut_primitives.h"
 #include "multipatch/cut_split_record.h"
+#include "multipatch/side_adjacency.h"
 
 #include <cstring>
 
@@ -12,7 +13,7 @@ namespace
 // and the next side to descend through.
 struct FillFrame
 {
-    const PolyInfo* info;
+    const Int32* across;
     Int32 next;
 };
 
@@ -73,36 +74,36 @@ class FillStack
 
 // Labels p's unvisited neighbours from p's state and pushes p's frame.
 Bool Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar* flags,
-           Neighbor& neighbor, FillStack& stack)
+           const SideAdjacency& adjacency, FillStack& stack)
 {
-    const PolyInfo* info = neighbor.GetPolyInfo(p);
-    if (!info)
-        return true;
+    const Int32* across = adjacency.Across(p);
     const UChar inside = flags[p] & CUT_FLAG_INSIDE;
     for (Int32 side = 0; side < 4; ++side)
     {
-        const Int32 q = info->face[side];
+        const Int32 q = across[side];
         if (q < 0 || (flags[q] & CUT_FLAG_VISITED))
             continue;
         // The fill goes on with one of these neighbours: their records are fetched meanwhile,
         // which on a large mesh are far from p's.
-        __builtin_prefetch(neighbor.GetPolyInfo(q));
+        __builtin_prefetch(adjacency.Across(q));
         __builtin_prefetch(polygons + q);
         if (!IsChainSide(polygons[p], side, firstNew, wrap))
             flags[q] = inside;
         else if (!inside)
             flags[q] = CUT_FLAG_INSIDE;
     }
-    return stack.Push(FillFrame{info, 0});
+    return stack.Push(FillFrame{across, 0});
 }
 
 } // namespace
 
 Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32 wrap, UChar* flags,
-                     Neighbor& neighbor)
+                     const SideAdjacency& adjacency)
 {
+    if (seed < 0 || seed >= adjacency.PolygonCount())
+        return true;
     FillStack stack;
-    if (!Enter(polygons, seed, firstNew, wrap, flags, neighbor, stack))
+    if (!Enter(polygons, seed, firstNew, wrap, flags, adjacency, stack))
         return false;
     while (!stack.Empty())
     {
@@ -110,7 +111,7 @@ Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32
         Int32 q = -1;
         while (top.next < 4 && q < 0)
         {
-            const Int32 candidate = top.info->face[top.next++];
+            const Int32 candidate = top.across[top.next++];
             if (candidate >= 0 && !(flags[candidate] & CUT_FLAG_VISITED))
                 q = candidate;
         }
@@ -120,7 +121,7 @@ Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32
             continue;
         }
         flags[q] |= CUT_FLAG_VISITED;
-        if (!Enter(polygons, q, firstNew, wrap, flags, neighbor, stack))
+        if (!Enter(polygons, q, firstNew, wrap, flags, adjacency, stack))
             return false;
     }
     return true;

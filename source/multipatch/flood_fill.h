@@ -4,7 +4,7 @@
 
 #include "host/host.h"
 
-class Neighbor;
+class SideAdjacency;
 
 // Spreads the seed's state over the polygons connected to it, depth first, on a stack of its
 // own (so any mesh size is safe). The cut chain is the new points from firstNew on, consecutive
@@ -13,9 +13,9 @@ class Neighbor;
 // polygon is visited it is labelled by each visited neighbour: across a chain side an outside
 // neighbour makes it inside and an inside one leaves it alone, across any other side it takes
 // the neighbour's state. Labels set a flag to 0 or CUT_FLAG_INSIDE, a visit adds
-// CUT_FLAG_VISITED. The seed's flag must already carry CUT_FLAG_VISITED; neighbor is built
-// on polygons. Polygons not connected to the seed keep their flags.
+// CUT_FLAG_VISITED. The seed's flag must already carry CUT_FLAG_VISITED; adjacency is
+// built on polygons. Polygons not connected to the seed keep their flags.
 // Answers false, having raised the out-of-memory error, when the stack cannot be had (the
 // flags then are partly written); true otherwise.
 Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32 wrap, UChar* flags,
-                     Neighbor& neighbor);
+                     const SideAdjacency& adjacency);

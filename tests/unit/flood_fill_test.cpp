@@ -3,6 +3,9 @@
 #include "multipatch/flood_fill.h"
 
 #include "multipatch/cut_split_record.h"
+#include "multipatch/side_adjacency.h"
+
+#include "mesh_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -90,15 +93,15 @@ TEST(FloodFillInside, TheChainAroundTheMiddleCellsSeparatesThem)
     for (Int32 k = 0; k < 8; ++k)
         pointIndex[loop[k][1] * 5 + loop[k][0]] = 100 + k;
     const std::vector<CPolygon> polygons = Grid(4, 4, pointIndex);
-    Neighbor neighbor;
-    ASSERT_TRUE(neighbor.Init(108, polygons.data(), 16));
+    SideAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Init(108, polygons.data(), 16, 108));
     auto middle = [](Int32 i) { return i / 4 >= 1 && i / 4 <= 2 && i % 4 >= 1 && i % 4 <= 2; };
     for (const UChar seedFlag : {kOutside, kInside})
         for (const Int32 seed : {0, 5, 15})
         {
             std::vector<UChar> flags(16, 0);
             flags[seed] = seedFlag;
-            ASSERT_TRUE(FloodFillInside(polygons.data(), seed, 100, 7, flags.data(), neighbor));
+            ASSERT_TRUE(FloodFillInside(polygons.data(), seed, 100, 7, flags.data(), adjacency));
             const Bool seedInside = seedFlag == kInside;
             for (Int32 i = 0; i < 16; ++i)
                 EXPECT_EQ(flags[i], (middle(i) == middle(seed)) == seedInside ? kInside : kOutside)
@@ -126,15 +129,15 @@ TEST(FloodFillInside, WhichSharedSidesFlip)
     for (const Case& c : cases)
     {
         const std::vector<CPolygon> polygons{{0, c.from, c.to, 1}, {c.to, c.from, 2, 5}};
-        Neighbor neighbor;
-        ASSERT_TRUE(neighbor.Init(20, polygons.data(), 2));
-        ASSERT_EQ(neighbor.GetPolyInfo(0)->face[1], 1) << c.what;
+        SideAdjacency adjacency;
+        ASSERT_TRUE(adjacency.Init(20, polygons.data(), 2, 20));
+        ASSERT_EQ(adjacency.Across(0)[1], 1) << c.what;
         std::vector<UChar> flags{kOutside, 0};
-        ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 5, flags.data(), neighbor));
+        ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 5, flags.data(), adjacency));
         EXPECT_EQ(flags[1], c.flips ? kInside : kOutside) << c.what;
         // From an inside polygon a chain side leaves the neighbour's label as it was.
         flags = {kInside, CUT_FLAG_INSIDE | 0x40};
-        ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 5, flags.data(), neighbor));
+        ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 5, flags.data(), adjacency));
         EXPECT_EQ(flags[1], c.flips ? (CUT_FLAG_INSIDE | 0x40 | CUT_FLAG_VISITED) : kInside)
             << c.what;
     }
@@ -144,10 +147,10 @@ TEST(FloodFillInside, PolygonsNotConnectedToTheSeedKeepTheirFlags)
 {
     // Two separate quads, and a third sharing a side with the seed.
     const std::vector<CPolygon> polygons{{0, 1, 2, 3}, {10, 11, 12, 13}, {1, 4, 5, 2}};
-    Neighbor neighbor;
-    ASSERT_TRUE(neighbor.Init(14, polygons.data(), 3));
+    SideAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Init(14, polygons.data(), 3, 14));
     std::vector<UChar> flags{kInside, CUT_FLAG_INSIDE, 0x20};
-    ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 3, flags.data(), neighbor));
+    ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 3, flags.data(), adjacency));
     EXPECT_EQ(flags[1], CUT_FLAG_INSIDE);
     EXPECT_EQ(flags[2], kInside); // labelled 2 (clearing 0x20), then visited
 }
@@ -156,31 +159,45 @@ TEST(FloodFillInside, LabelsAndOrderMatchTheDepthFirstDescription)
 {
     // Random renumberings of a small grid put chain sides in odd places, so that polygons are
     // labelled several times before their visit; the last label must count as in the
-    // recursive description.
+    // recursive description. Every other round the grid is scrambled (triangles, turned-over
+    // polygons, a side used three times, one a polygon runs twice) and two quads that share
+    // all four sides are added.
     std::mt19937 random(7);
     for (Int32 round = 0; round < 200; ++round)
     {
-        const Int32 columns = 2 + random() % 6;
+        const Int32 columns = 3 + random() % 6;
         const Int32 rows = 2 + random() % 6;
-        std::vector<Int32> pointIndex((columns + 1) * (rows + 1));
+        std::vector<CPolygon> polygons = Grid(columns, rows);
+        if (round % 2 == 1)
+        {
+            polygons = ScrambledQuadGrid(columns, rows, random).polygons;
+            const Int32 extra = MaxPoint(polygons) + 1;
+            polygons.emplace_back(extra, extra + 1, extra + 2, extra + 3);
+            polygons.emplace_back(extra + 1, extra, extra + 3, extra + 2);
+        }
+        std::vector<Int32> pointIndex(MaxPoint(polygons) + 1);
         for (std::size_t i = 0; i < pointIndex.size(); ++i)
             pointIndex[i] = static_cast<Int32>(i);
         std::shuffle(pointIndex.begin(), pointIndex.end(), random);
-        const std::vector<CPolygon> polygons = Grid(columns, rows, pointIndex);
-        const Int32 count = columns * rows;
+        for (CPolygon& p : polygons)
+            p = CPolygon(pointIndex[p.a], pointIndex[p.b], pointIndex[p.c], pointIndex[p.d]);
+        const Int32 count = static_cast<Int32>(polygons.size());
         const Int32 pointCount = MaxPoint(polygons) + 1;
         const Int32 firstNew = static_cast<Int32>(random() % pointCount);
         const Int32 wrap = static_cast<Int32>(random() % (pointCount - firstNew + 1));
         const Int32 seed = static_cast<Int32>(random() % count);
         Neighbor neighbor;
         ASSERT_TRUE(neighbor.Init(pointCount, polygons.data(), count));
+        SideAdjacency adjacency;
+        ASSERT_TRUE(adjacency.Init(pointCount, polygons.data(), count, pointCount));
         std::vector<UChar> flags(count, 0);
         for (UChar& f : flags)
             f = static_cast<UChar>(random() % 2 ? 0 : CUT_FLAG_INSIDE);
         flags[seed] = random() % 2 ? kInside : kOutside;
         std::vector<UChar> expected = flags;
         RecursiveFill{polygons, firstNew, wrap, expected, neighbor}.Visit(seed);
-        ASSERT_TRUE(FloodFillInside(polygons.data(), seed, firstNew, wrap, flags.data(), neighbor));
+        ASSERT_TRUE(
+            FloodFillInside(polygons.data(), seed, firstNew, wrap, flags.data(), adjacency));
         ASSERT_EQ(flags, expected) << "round " << round;
     }
 }
@@ -188,11 +205,11 @@ TEST(FloodFillInside, LabelsAndOrderMatchTheDepthFirstDescription)
 TEST(FloodFillInside, FillsThreeHundredThousandPolygonsInOnePiece)
 {
     const std::vector<CPolygon> polygons = Grid(600, 500);
-    Neighbor neighbor;
-    ASSERT_TRUE(neighbor.Init(601 * 501, polygons.data(), 300000));
+    SideAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Init(601 * 501, polygons.data(), 300000, 601 * 501));
     std::vector<UChar> flags(300000, 0);
     flags[0] = kInside;
-    ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 601 * 501, 0, flags.data(), neighbor));
+    ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 601 * 501, 0, flags.data(), adjacency));
     for (Int32 i = 0; i < 300000; ++i)
         ASSERT_EQ(flags[i], kInside) << i;
 }
@@ -200,8 +217,8 @@ TEST(FloodFillInside, FillsThreeHundredThousandPolygonsInOnePiece)
 TEST(FloodFillInside, AStackThatCannotGrowAnswersFalseAndLeavesNothing)
 {
     const std::vector<CPolygon> polygons = Grid(100, 100);
-    Neighbor neighbor;
-    ASSERT_TRUE(neighbor.Init(101 * 101, polygons.data(), 10000));
+    SideAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Init(101 * 101, polygons.data(), 10000, 101 * 101));
     for (Int64 failAt = 1;; ++failAt)
     {
         std::vector<UChar> flags(10000, 0);
@@ -210,7 +227,7 @@ TEST(FloodFillInside, AStackThatCannotGrowAnswersFalseAndLeavesNothing)
         HostClearRaisedErrors();
         HostFailAllocationAt(failAt);
         const Bool filled =
-            FloodFillInside(polygons.data(), 0, 101 * 101, 0, flags.data(), neighbor);
+            FloodFillInside(polygons.data(), 0, 101 * 101, 0, flags.data(), adjacency);
         HostFailAllocationAt(0);
         EXPECT_EQ(HostLiveBlocks(), before) << failAt;
         if (filled)
