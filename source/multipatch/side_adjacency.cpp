@@ -10,13 +10,13 @@ namespace
 
 constexpr Int64 kMost = std::numeric_limits<Int32>::max();
 
-// An edge, kept with its lower point: its higher point, the polygon of its first side
-// (~polygon once that side is paired) and that side's number there.
+// An edge, kept with its lower point: its higher point and its first side as 4 x polygon +
+// side, or -1 once that side is paired. Eight bytes, so that the edges of a big mesh stay in
+// the cache.
 struct Edge
 {
     Int32 higher;
-    Int32 polygon;
-    Int32 k;
+    Int32 first;
 };
 
 // Per point the range edges[begin] up to edges[end] of the edges with it as lower point; end
@@ -103,33 +103,30 @@ Bool Count(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32
     return true;
 }
 
-// Step 2: turns the counts into empty ranges and offsets; answers the total, -1 beyond Int32.
-Int64 RangesFromCounts(Int32 pointCount, PointRange* ranges)
+// Step 2: turns the counts into empty ranges and offsets; each answers its total. Neither
+// passes Int32: a polygon has at most four sides and four points.
+Int32 RangesFromCounts(Int32 pointCount, PointRange* ranges)
 {
-    Int64 total = 0;
+    Int32 total = 0;
     for (Int32 point = 0; point < pointCount; ++point)
     {
-        const Int32 begin = static_cast<Int32>(total);
+        const Int32 begin = total;
         total += ranges[point].end;
-        if (total > kMost)
-            return -1;
         ranges[point] = PointRange{begin, begin};
     }
     return total;
 }
 
-Int64 OffsetsFromCounts(Int32 count, Int32* offsets)
+Int32 OffsetsFromCounts(Int32 count, Int32* offsets)
 {
-    Int64 total = 0;
+    Int32 total = 0;
     for (Int32 n = 0; n < count; ++n)
     {
         const Int32 here = offsets[n];
-        offsets[n] = static_cast<Int32>(total);
+        offsets[n] = total;
         total += here;
-        if (total > kMost)
-            return -1;
     }
-    offsets[count] = static_cast<Int32>(total);
+    offsets[count] = total;
     return total;
 }
 
@@ -142,7 +139,7 @@ void PairSides(const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom, P
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         // Written entry by entry and never read back while the polygon is worked on.
-        Int32* own = across + 4 * Int64{i};
+        Int32* own = across + 4 * i;
         own[0] = own[1] = own[2] = own[3] = -1;
         const CPolygon p = polygons[i];
         ForEachSide(p,
@@ -153,7 +150,7 @@ void PairSides(const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom, P
                         // counts leave room for it.
                         PointRange& range = ranges[lower];
                         Edge* const end = edges + range.end;
-                        *end = Edge{higher, i, k};
+                        *end = Edge{higher, 4 * i + k};
                         Edge* edge = edges + range.begin;
                         while (edge->higher != higher)
                             ++edge;
@@ -162,12 +159,12 @@ void PairSides(const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom, P
                             ++range.end;
                             return;
                         }
-                        const Int32 first = edge->polygon;
-                        if (first < 0 || first == i)
+                        const Int32 first = edge->first;
+                        if (first < 0 || first / 4 == i)
                             return;
-                        across[4 * Int64{first} + edge->k] = i;
-                        own[k] = first;
-                        edge->polygon = ~first;
+                        across[first] = i;
+                        own[k] = first / 4;
+                        edge->first = -1;
                     });
         ForEachListedPoint(p, listedFrom,
                            [&](Int32 point) { pointPolys[listStart[point - listedFrom]++] = i; });
@@ -202,7 +199,9 @@ Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polyg
 {
     assert(listedFrom >= 0 && listedFrom <= pointCount);
     Clear();
-    if (pointCount < 0 || polygonCount < 0 || (polygonCount > 0 && !polygons))
+    // Sides are numbered 4 x polygon + side in Int32, which also bounds every count.
+    if (pointCount < 0 || polygonCount < 0 || 4 * Int64{polygonCount} > kMost ||
+        (polygonCount > 0 && !polygons))
         return false;
     const Int32 listedCount = pointCount - listedFrom;
     Work<PointRange> ranges(pointCount, true);
@@ -210,11 +209,8 @@ Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polyg
     if (!ranges.ok || !listStart.ok ||
         !Count(pointCount, polygons, polygonCount, listedFrom, ranges.data, listStart.data))
         return false;
-    const Int64 sides = RangesFromCounts(pointCount, ranges.data);
-    const Int64 listed = OffsetsFromCounts(listedCount, listStart.data);
-    if (sides < 0 || listed < 0)
-        return false;
-
+    const Int32 sides = RangesFromCounts(pointCount, ranges.data);
+    const Int32 listed = OffsetsFromCounts(listedCount, listStart.data);
     Work<Edge> edges(sides, false);
     Work<Int32> pointPolys(listed, false);
     Work<Int32> across(4 * Int64{polygonCount}, false);

@@ -20,7 +20,8 @@ class SideAdjacency
     // Neighbor without selection pairs them: an edge's sides in rising 4 x polygon + side
     // order, the first pairs with the first later one on another polygon, any other side and
     // a side from a point to itself have none. False, with nothing built, when a corner names
-    // no point, a count is negative or beyond Int32, or memory is short.
+    // no point, a count is negative, 4 x polygonCount passes Int32, or memory is
+    // short.
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom);
 
     // The four polygons across sides 0 to 3 of polygon (-1 for none), after a successful

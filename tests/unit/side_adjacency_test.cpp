@@ -105,6 +105,8 @@ TEST(SideAdjacency, BadInputAndShortMemoryFailWithNothingLeft)
             << c.what;
         EXPECT_EQ(adjacency.PolygonCount(), 0) << c.what;
     }
+    SideAdjacency huge;
+    EXPECT_FALSE(huge.Init(6, good.data(), 1 << 29, 0)) << "sides past Int32, none read";
     SideAdjacency rebuilt;
     ASSERT_TRUE(rebuilt.Init(6, good.data(), 2, 0));
     EXPECT_FALSE(rebuilt.Init(6, good.data(), -1, 0)) << "a failed rebuild keeps nothing";
