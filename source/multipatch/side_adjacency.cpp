@@ -197,12 +197,12 @@ void SideAdjacency::Clear()
 Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount,
                          Int32 listedFrom)
 {
-    assert(listedFrom >= 0 && listedFrom <= pointCount);
     Clear();
     // Sides are numbered 4 x polygon + side in Int32, which also bounds every count.
     if (pointCount < 0 || polygonCount < 0 || 4 * Int64{polygonCount} > kMost ||
         (polygonCount > 0 && !polygons))
         return false;
+    assert(listedFrom >= 0 && listedFrom <= pointCount);
     const Int32 listedCount = pointCount - listedFrom;
     Work<PointRange> ranges(pointCount, true);
     Work<Int32> listStart(Int64{listedCount} + 1, true);

@@ -16,12 +16,12 @@ class SideAdjacency
     SideAdjacency& operator=(const SideAdjacency&) = delete;
 
     // Builds the sides of all polygonCount polygons on pointCount points, and the polygons
-    // round each point from listedFrom on (0 <= listedFrom <= pointCount). Sides pair as a
-    // Neighbor without selection pairs them: an edge's sides in rising 4 x polygon + side
-    // order, the first pairs with the first later one on another polygon, any other side and
-    // a side from a point to itself have none. False, with nothing built, when a corner names
-    // no point, a count is negative, 4 x polygonCount passes Int32, or memory is
-    // short.
+    // round each point from listedFrom on (0 <= listedFrom <= pointCount once the counts are
+    // sound). Sides pair as a Neighbor without selection pairs them: an edge's sides in rising
+    // 4 x polygon + side order, the first pairs with the first later one on another polygon,
+    // any other side and a side from a point to itself have none. False, with nothing built,
+    // when a corner names no point, a count is negative, 4 x polygonCount passes Int32, or
+    // memory is short.
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom);
 
     // The four polygons across sides 0 to 3 of polygon (-1 for none), after a successful
