@@ -696,3 +696,30 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesWhenLaterPointsLieFarOut)
         ExpectThePlainAnswer(mesh, RandomSelections(random, mesh), s);
     }
 }
+
+TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnPairsAcrossCellSidesAlongEachAxis)
+{
+    // Pairs about a tolerance apart along one axis only, their first points swept in small
+    // steps, so that many pairs straddle a side of the search cells on that axis alone; each
+    // pair in both orders.
+    for (const Float tolerance : {0.01, 0.037, 0.3})
+        for (Int32 axis = 0; axis < 3; ++axis)
+        {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << ", axis " << axis);
+            MeshData mesh;
+            for (Int32 k = 0; k < 200; ++k)
+            {
+                Float c[3] = {0.25, 0.5, 0.75};
+                c[axis] = k * tolerance * 0.173;
+                const Vector p(c[0], c[1], c[2]);
+                c[axis] += tolerance * (k % 3 == 0 ? 1.0 : 0.999);
+                const Vector q(c[0], c[1], c[2]);
+                mesh.points.push_back(k % 2 ? p : q);
+                mesh.points.push_back(k % 2 ? q : p);
+            }
+            const Settings s{tolerance, true, false, false};
+            EXPECT_LT(PlainOptimize(mesh, {}, s).points.size(), mesh.points.size() * 3 / 4)
+                << "the pairs merge";
+            ExpectThePlainAnswer(mesh, {}, s);
+        }
+}
