@@ -6,6 +6,7 @@
 #include "selection_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -210,16 +211,21 @@ class CellGrid
 // rising index order as a chain through next. A slot holds no key: the cell of its first
 // point is its key, and the slot's part of the hash (0: empty) answers nearly every probe
 // without reading that point. Slots of eight bytes keep the table small, and a probe reads one
-// cache line.
+// cache line. Besides, a bit per value of the hash's top bits (four bits per slot) marks the
+// cells that may hold points: the neighbouring cells a search looks at are nearly always
+// empty, and these bits, a sixteenth of the table's size, mostly stay in cache where the table
+// does not.
 class PointGrid
 {
   public:
     PointGrid(const Vector* points, Int32 pointCount, const CellGrid& cells)
-        : points_(points), cells_(cells), capacity_(Capacity(pointCount)), slots_(capacity_),
-          next_(pointCount, BlockFill::none), last_(pointCount, BlockFill::none)
+        : points_(points), cells_(cells), capacity_(Capacity(pointCount)),
+          usedShift_(62 - std::countr_zero(static_cast<UInt64>(capacity_))), slots_(capacity_),
+          used_(capacity_ / 16), next_(pointCount, BlockFill::none),
+          last_(pointCount, BlockFill::none)
     {
     }
-    Bool Ready() const { return slots_.ok && next_.ok && last_.ok; }
+    Bool Ready() const { return slots_.ok && used_.ok && next_.ok && last_.ok; }
 
     static UInt64 Hash(const CellKey& key)
     {
@@ -229,10 +235,11 @@ class PointGrid
         return h ^ (h >> 31);
     }
 
-    // Starts loading the slot that a cell of the hash takes.
+    // Starts loading the slot that a cell of the hash takes, and its bit.
     void Prefetch(UInt64 hash) const
     {
         __builtin_prefetch(slots_.data + (hash & static_cast<UInt64>(capacity_ - 1)), 1);
+        __builtin_prefetch(used_.data + UsedBit(hash) / 64, 1);
     }
 
     // The slot of the cell key() (hash: its Hash), or the empty slot where it would go until
@@ -246,6 +253,13 @@ class PointGrid
                                          cells_.Home(points_[slots_.data[i].head]) == key()))
             i = (i + 1) & mask;
         return static_cast<Int64>(i);
+    }
+
+    // False when no point has been added to a cell of the hash; true mostly when one has.
+    Bool MayHold(UInt64 hash) const
+    {
+        const UInt64 bit = UsedBit(hash);
+        return (used_.data[bit / 64] >> bit % 64) & 1;
     }
 
     // The first point of the slot's cell, or -1; then Next, -1 after the last.
@@ -267,6 +281,8 @@ class PointGrid
         cell.check = Check(hash);
         cell.head = point;
         last_.data[point] = point;
+        const UInt64 bit = UsedBit(hash);
+        used_.data[bit / 64] |= UInt64{1} << bit % 64;
     }
 
   private:
@@ -287,13 +303,18 @@ class PointGrid
         return capacity;
     }
 
+    // The bit that marks the cells of the hash.
+    UInt64 UsedBit(UInt64 hash) const { return hash >> usedShift_; }
+
     // The top half of the hash (the slot comes from its low bits, at most 32 of them), never 0.
     static UInt32 Check(UInt64 hash) { return static_cast<UInt32>(hash >> 32) | 1; }
 
     const Vector* points_;
     CellGrid cells_;
     Int64 capacity_;
+    Int32 usedShift_; // 64 less the hash's top bits that number the bits of used_
     Block<Slot> slots_;
+    Block<UInt64> used_;
     Block<Int32> next_;
     Block<Int32> last_; // the last point of the cell, at its first point
 };
@@ -333,9 +354,10 @@ Int32 SearchNeighbours(const PointGrid& grid, const CellPlace& place, const Vect
             for (Int64 cz = z.low; cz <= z.high; ++cz)
             {
                 const CellKey cell{cx, cy, cz};
-                if (cell == home)
+                const UInt64 hash = PointGrid::Hash(cell);
+                if (cell == home || !grid.MayHold(hash))
                     continue;
-                const Int64 slot = grid.Find(PointGrid::Hash(cell), [&] { return cell; });
+                const Int64 slot = grid.Find(hash, [&] { return cell; });
                 const Int32 j = FirstWithin(grid, grid.First(slot), points, p, tolerance, best);
                 if (j >= 0)
                     best = j;
