@@ -1,7 +1,9 @@
 // The host's optimize command on the two meshes the MultiPatch build hands it most: the merged
 // patches before the weld (k x k patches of 32 x 32 unit quads, every shared border point
 // doubled) and a welded flat grid of n x n unit quads at half-integer coordinates, as the cut
-// clean-up sees it. Both with UVWs, tolerance 0.01, points, polygons and unused points.
+// clean-up sees it; and that grid with its points moved off the lattice, as modelled meshes
+// have them, so that most points lie near a side of the search cells. All with UVWs, tolerance
+// 0.01, points, polygons and unused points.
 #include "host/host.h"
 #include "host/mesh/optimize.h"
 
@@ -75,6 +77,20 @@ PolygonObject* MakeGrid(Int32 n)
     return mesh;
 }
 
+// MakeGrid with each point moved by up to 0.4 along x and y and 0.3 along z, by a fixed
+// scatter.
+PolygonObject* MakeScatteredGrid(Int32 n)
+{
+    PolygonObject* mesh = MakeGrid(n);
+    if (!mesh)
+        return nullptr;
+    Vector* points = mesh->GetPointW();
+    for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
+        points[i] += Vector(0.4 * ((i * 7919) % 1000) / 1000.0, 0.4 * ((i * 104729) % 997) / 997.0,
+                            0.3 * ((i * 31) % 101) / 101.0);
+    return mesh;
+}
+
 void TimeOptimize(benchmark::State& state, PolygonObject* source, Int32 pointsAfter)
 {
     if (!source)
@@ -125,7 +141,14 @@ void BM_OptimizeGrid(benchmark::State& state)
     TimeOptimize(state, MakeGrid(n), (n + 1) * (n + 1));
 }
 
+void BM_OptimizeScatteredGrid(benchmark::State& state)
+{
+    const Int32 n = static_cast<Int32>(state.range(0));
+    TimeOptimize(state, MakeScatteredGrid(n), (n + 1) * (n + 1));
+}
+
 } // namespace
 
 BENCHMARK(BM_OptimizePatchSoup)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimizeGrid)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeScatteredGrid)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
