@@ -13,6 +13,7 @@
 #include "multipatch/seam_edges.h"
 #include "multipatch/seam_stage.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace
@@ -222,7 +223,8 @@ class MeshBuild
             return NoMemory();
         if (uvwOn_)
         {
-            uvws_ = FitsInt32(totals.points) ? NewMemClear<Vector>(totals.points) : nullptr;
+            // Each object's share is cleared as it is merged, while it is in the cache.
+            uvws_ = FitsInt32(totals.points) ? NewMem<Vector>(totals.points) : nullptr;
             if (!uvws_)
                 return NoMemorySwitchingOff(MULTIPATCH_UVW);
         }
@@ -292,6 +294,9 @@ class MeshBuild
 
         const CPolygon* polygons = op.GetPolygonR();
         CPolygon* into = result_->GetPolygonW() + polygonBase;
+        // Points no polygon uses keep a zero UVW.
+        if (uvws)
+            std::fill_n(uvws_ + pointBase, op.GetPointCount(), Vector());
         for (Int32 i = 0; i < op.GetPolygonCount(); ++i)
         {
             const CPolygon& p = polygons[i];
