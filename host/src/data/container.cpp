@@ -4,18 +4,26 @@
 #include "host/scene/object.h"
 
 #include <bit>
+#include <cassert>
 
 namespace
 {
 
-// The slot an id's search starts at, in a table of mask + 1 (a power of two, below 2^32)
-// slots: Fibonacci hashing, whose top bits spread runs of neighbouring ids over the table.
+// The slot an id's search starts at, in a table of mask + 1 (a power of two, at least 32, below
+// 2^32) slots. Ids that differ only in their last four bits keep their order on one run of 16
+// slots, so that the reads of neighbouring ids (a patch's border records) share a cache line;
+// the runs themselves are spread over the table by Fibonacci hashing of the rest of the id.
 // The table's bit count is mask's run of ones: counted from the bottom, which takes one
 // instruction on every processor, where a population count calls the library.
 size_t HomeSlot(Int32 id, size_t mask)
 {
-    const UInt32 spread = static_cast<UInt32>(id) * 2654435769u;
-    return static_cast<size_t>(spread >> (32 - std::countr_one(mask)));
+    constexpr Int32 kRunBits = 4;
+    const Int32 runSlotBits = std::countr_one(mask) - kRunBits;
+    assert(runSlotBits >= 1);
+    const UInt32 bits = static_cast<UInt32>(id);
+    const UInt32 spread = (bits >> kRunBits) * 2654435769u;
+    const size_t run = static_cast<size_t>(spread >> (32 - runSlotBits));
+    return run << kRunBits | (bits & ((1u << kRunBits) - 1));
 }
 
 } // namespace
