@@ -80,6 +80,42 @@ String Text(Int32 id)
     return GeLoadString(id);
 }
 
+// Hands the host's freed blocks of every kept size class back filled with the byte, so that
+// the next allocations of those sizes start out with it instead of zeros.
+void FillFreedBlocks(UChar byte)
+{
+    constexpr Int32 kBlocksPerSize = 64;
+    for (Int64 size = 64; size <= 16384; size *= 2)
+    {
+        UChar* blocks[kBlocksPerSize] = {};
+        for (UChar*& block : blocks)
+        {
+            block = NewMem<UChar>(size);
+            ASSERT_NE(block, nullptr);
+            std::fill_n(block, size, byte);
+        }
+        for (UChar*& block : blocks)
+            DeleteMem(block);
+    }
+}
+
+// The result's points, polygons and UVW records, byte for byte.
+std::vector<UChar> MeshBytes(const PolygonObject& mesh)
+{
+    std::vector<UChar> bytes;
+    const auto append = [&bytes](const void* data, size_t size)
+    {
+        const auto* from = static_cast<const UChar*>(data);
+        bytes.insert(bytes.end(), from, from + size);
+    };
+    append(mesh.GetPointR(), sizeof(Vector) * static_cast<size_t>(mesh.GetPointCount()));
+    append(mesh.GetPolygonR(), sizeof(CPolygon) * static_cast<size_t>(mesh.GetPolygonCount()));
+    if (const auto* tag = static_cast<const VariableTag*>(mesh.GetTag(Tuvw)))
+        append(tag->GetDataAddressR(),
+               sizeof(UVWStruct) * static_cast<size_t>(tag->GetDataCount()));
+    return bytes;
+}
+
 } // namespace
 
 TEST_F(MeshBuildTest, TwoPatchesOnOneBorderBecomeOneWeldedMesh)
@@ -389,6 +425,31 @@ TEST_F(MeshBuildTest, ThreeBorderAndPolygonChildrenMergeInOrder)
     // Two three-quad triangles of 19 points sharing 5, and the strip's 8.
     EXPECT_EQ(mesh->GetPointCount(), 19 + 19 - 5 + 8);
     EXPECT_EQ(Settings().GetInt32(MULTIPATCH_SEAM_COUNT), 1);
+}
+
+// The merge's point UVW array is not cleared up front: each object clears its own share, so
+// the result is the same whatever the memory held before. A triangle child, a polygon child
+// and a weld show it.
+TEST_F(MeshBuildTest, TheMergeWritesEveryElementOfTheResult)
+{
+    AddLeftTriangle(4);
+    AddStrip(3);
+    AddRightTriangle(4);
+    Evaluate();
+    ObjectPtr clone = Clone();
+    std::vector<UChar> bytes[2];
+    const UChar fills[2] = {0x00, 0x47}; // 0x47...: a double far from every point
+    for (Int32 k = 0; k < 2; ++k)
+    {
+        FillFreedBlocks(fills[k]);
+        Int32 error = 0;
+        MeshPtr mesh(BuildMultiPatchMesh(&doc, multipatch, clone.get(), nullptr, error));
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(MeshFaults(*mesh, true), std::vector<std::string>());
+        bytes[k] = MeshBytes(*mesh);
+    }
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_EQ(bytes[0], bytes[1]);
 }
 
 TEST_F(MeshBuildTest, ABreakOrAMissingBorderChildEndTheBuild)
