@@ -396,7 +396,7 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     band_.cellSize = cell;
     band_.columns = static_cast<Int32>(std::floor(width / cell)) + 3;
     band_.rows = static_cast<Int32>(std::floor(height / cell)) + 3;
-    bandInverse_ = 1.0 / cell;
+    band_.inverse = 1.0 / cell;
     bandMarks_ = NewMemClear<UChar>(static_cast<Int64>(band_.columns) * band_.rows);
     if (!bandMarks_)
     {
@@ -413,7 +413,8 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
         const Float dx = nx - x, dy = ny - y;
         const Float side = std::hypot(dx, dy);
         Int32 c0, r0, c1, r1;
-        BandRange(Box{std::min(x, nx) - reach, std::min(y, ny) - reach, std::max(x, nx) + reach,
+        CellRange(band_,
+                  Box{std::min(x, nx) - reach, std::min(y, ny) - reach, std::max(x, nx) + reach,
                       std::max(y, ny) + reach},
                   c0, r0, c1, r1);
         for (Int32 r = r0; r <= r1; ++r)
@@ -445,17 +446,6 @@ Bool CutPolygonIndex::BuildBand(const CutSample* outline, Int32 count)
     return true;
 }
 
-void CutPolygonIndex::BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const
-{
-    // Monotonic in the box's sides, so that boxes that meet span cells that meet.
-    auto at = [&](Float v, Float origin, Int32 n)
-    { return ClampedCell((v - origin) * bandInverse_, n); };
-    c0 = at(box.minX, band_.minX, band_.columns);
-    c1 = at(box.maxX, band_.minX, band_.columns);
-    r0 = at(box.minY, band_.minY, band_.rows);
-    r1 = at(box.maxY, band_.minY, band_.rows);
-}
-
 Bool CutPolygonIndex::BandMeets(const Box& box) const
 {
     if (!band_.built)
@@ -465,7 +455,7 @@ Bool CutPolygonIndex::BandMeets(const Box& box) const
         box.minY > band_.minY + band_.rows * band_.cellSize)
         return false;
     Int32 c0, r0, c1, r1;
-    BandRange(box, c0, r0, c1, r1);
+    CellRange(band_, box, c0, r0, c1, r1);
     if (static_cast<Int64>(c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsPerItem)
         return true;
     for (Int32 r = r0; r <= r1; ++r)
@@ -484,7 +474,7 @@ Bool CutPolygonIndex::BandCovers(const Box& box) const
         box.maxY > band_.minY + band_.rows * band_.cellSize)
         return false;
     Int32 c0, r0, c1, r1;
-    BandRange(box, c0, r0, c1, r1);
+    CellRange(band_, box, c0, r0, c1, r1);
     for (Int32 r = r0; r <= r1; ++r)
         for (Int32 c = c0; c <= c1; ++c)
             if (!bandMarks_[static_cast<Int64>(r) * band_.columns + c])
@@ -553,9 +543,9 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
                                 clamped(Int64{kCoarse} * c + kCoarse, band_.columns),
                                 clamped(Int64{kCoarse} * r + kCoarse, band_.rows)) != 0;
         }
-    // Sixteen times the cell coordinate BandRange computes, plus the padding, in one product
+    // Sixteen times the cell coordinate CellRange computes, plus the padding, in one product
     // per axis: it rounds differently, by far less than kFineSlack holds.
-    const Float toFine = kFine * bandInverse_;
+    const Float toFine = kFine * band_.inverse;
     const Vector fineX = across1_ * toFine;
     const Vector fineY = across2_ * toFine;
     const Float startX = kFine - band_.minX * toFine;

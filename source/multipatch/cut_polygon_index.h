@@ -98,8 +98,6 @@ class CutPolygonIndex
     // without a band).
     Bool BandMeets(const Box& box) const;
     Bool BandCovers(const Box& box) const;
-    // The band's cells that box spans, clamped to the band.
-    void BandRange(const Box& box, Int32& c0, Int32& r0, Int32& c1, Int32& r1) const;
     // Where the points lie among the band's cells (see LocatePoints), and the band's marked
     // cells, padded by a cell each way, counted for any box of cells.
     using PointCell = UInt64;
@@ -123,6 +121,7 @@ class CutPolygonIndex
     // from the band. Answers how many it wrote to near (room for count polygons).
     Int32 NearPolygons(const BandPlaces& places, Int32* near);
     static void ClearGrid(Grid& grid);
+    // The cells of grid that box spans, clamped to the grid.
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);
     // Places count items (ids, rising) by their boxes, each grown by margin. Takes over ids.
@@ -154,7 +153,6 @@ class CutPolygonIndex
     Grid castGrid_;
     Grid band_;                  // cells along the outline: only the geometry is used
     UChar* bandMarks_ = nullptr; // per cell of band_, row by row: 1 where the outline passes
-    Float bandInverse_ = 1.0;    // 1 / the band's cell size
     Float bandFarthest_ = 0.0;   // the largest distance of an outline point from the origin
 
     Bool sidedEmptySlot_ = false; // an empty slot with sides, which the casts leave out
