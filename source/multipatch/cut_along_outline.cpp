@@ -732,17 +732,11 @@ Int32 VoteForSeed(const MeshArrays& mesh, const SideAdjacency& adjacency, Int32 
 }
 
 // Selects the region the flags mark (or its complement) and, with edgeBevel, the sides of
-// the unselected polygons that face it. False, with nothing selected, when the Neighbor those
-// need cannot be built (the out-of-memory error is raised).
-Bool SelectRegion(PolygonObject* mesh, UChar* flags, Bool edgeBevel, Bool invert)
+// the unselected polygons that face it.
+void SelectRegion(PolygonObject* mesh, UChar* flags, const SideAdjacency& adjacency, Bool edgeBevel,
+                  Bool invert)
 {
     const Int32 count = mesh->GetPolygonCount();
-    Neighbor neighbor;
-    if (edgeBevel && !neighbor.Init(mesh->GetPointCount(), mesh->GetPolygonR(), count))
-    {
-        RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
-        return false;
-    }
     // From here on a polygon's flag is its selection state, the inside bit alone: the
     // selection takes the flags in one go, and the border marks read no other bit.
     for (Int32 i = 0; i < count; ++i)
@@ -751,8 +745,7 @@ Bool SelectRegion(PolygonObject* mesh, UChar* flags, Bool edgeBevel, Bool invert
     selection->DeselectAll();
     selection->FromArray(flags, count);
     if (edgeBevel)
-        SelectBorderEdges(mesh, count, flags, neighbor);
-    return true;
+        SelectBorderEdges(mesh, count, flags, adjacency);
 }
 
 // The steps after the split on the cleaned mesh: the vote, the fill and the selections.
@@ -763,7 +756,7 @@ Int32 SelectInsideTheChain(PolygonObject* mesh, Int32 firstNew, const CutSample*
     UChar* flags = NewMemClear<UChar>(arrays.polygonCount);
     if (!flags)
         return FailAsOutOfMemory();
-    // The vote looks round the new points only.
+    // The vote looks round the new points only; the fill and the border edges read the sides.
     SideAdjacency adjacency;
     Int32 result = CUT_FAILED;
     if (!adjacency.Init(arrays.pointCount, arrays.polygons, arrays.polygonCount,
@@ -774,9 +767,11 @@ Int32 SelectInsideTheChain(PolygonObject* mesh, Int32 firstNew, const CutSample*
         // The fill raises the error itself when its stack cannot be had.
         const Int32 seed = VoteForSeed(arrays, adjacency, firstNew, samples, m, flags);
         if (FloodFillInside(arrays.polygons, seed, firstNew, arrays.pointCount - firstNew - 1,
-                            flags, adjacency) &&
-            SelectRegion(mesh, flags, edgeBevel, invert))
+                            flags, adjacency))
+        {
+            SelectRegion(mesh, flags, adjacency, edgeBevel, invert);
             result = CUT_DONE;
+        }
     }
     DeleteMem(flags);
     return result;

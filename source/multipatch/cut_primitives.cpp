@@ -1,6 +1,7 @@
 #include "multipatch/cut_primitives.h"
 
 #include "corvella/intersections.h"
+#include "multipatch/side_adjacency.h"
 
 #include <cassert>
 #include <cmath>
@@ -258,18 +259,16 @@ CutSplitRecord* GrowSplitRecords(CutSplitRecord* records, Int32 count)
     return larger;
 }
 
-void MarkBorderSides(Int32 count, UChar* flags, Neighbor& neighbor)
+void MarkBorderSides(Int32 count, UChar* flags, const SideAdjacency& adjacency)
 {
     for (Int32 i = 0; i < count; ++i)
     {
         if (flags[i] & CUT_FLAG_INSIDE)
             continue;
-        const PolyInfo* info = neighbor.GetPolyInfo(i);
-        if (!info)
-            continue;
+        const Int32* across = adjacency.Across(i);
         for (Int32 k = 0; k < 4; ++k)
         {
-            const Int32 q = info->face[k];
+            const Int32 q = across[k];
             if (q >= 0 && q < count && (flags[q] & CUT_FLAG_INSIDE))
                 flags[i] = static_cast<UChar>(flags[i] | CUT_FLAG_OUTSIDE_BORDER |
                                               CutFlagSideFacesInside(k));
@@ -277,9 +276,10 @@ void MarkBorderSides(Int32 count, UChar* flags, Neighbor& neighbor)
     }
 }
 
-void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags, Neighbor& neighbor)
+void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags,
+                       const SideAdjacency& adjacency)
 {
-    MarkBorderSides(count, flags, neighbor);
+    MarkBorderSides(count, flags, adjacency);
     BaseSelect* edges = mesh->GetEdgeS();
     edges->DeselectAll();
     for (Int32 i = 0; i < count; ++i)

@@ -19,7 +19,7 @@
 #include "multipatch/cut_split_record.h"
 #include "multipatch/polygon_corner.h"
 
-class Neighbor;
+class SideAdjacency;
 
 // point carried along direction onto the plane through polygon's corner a spanned by b - a and
 // c - a: writes it and answers true; for a line parallel to the plane writes point and answers
@@ -101,10 +101,11 @@ void PointOnPolygonSide(const Vector* points, const CPolygon* polygons, Int32 i,
                         ConstUVWHandle uvwTag, Vector& point, Vector& uvw);
 
 // For each of count polygons whose flag lacks CUT_FLAG_INSIDE: for each side whose neighbour
-// (from neighbor, built on the same polygons) carries CUT_FLAG_INSIDE, adds
+// (from adjacency, built on the same polygons) carries CUT_FLAG_INSIDE, adds
 // CUT_FLAG_OUTSIDE_BORDER and CutFlagSideFacesInside(side). Inside polygons are not changed.
-void MarkBorderSides(Int32 count, UChar* flags, Neighbor& neighbor);
+void MarkBorderSides(Int32 count, UChar* flags, const SideAdjacency& adjacency);
 
 // MarkBorderSides on the mesh's count polygons, then the mesh's edge selection set to exactly
 // the marked sides that face the inside (edge 4 x polygon + side).
-void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags, Neighbor& neighbor);
+void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags,
+                       const SideAdjacency& adjacency);

@@ -4,6 +4,7 @@
 #include "multipatch/cut_polygon_index.h"
 #include "multipatch/cut_primitives.h"
 #include "multipatch/cut_split_record.h"
+#include "multipatch/side_adjacency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -470,10 +471,10 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
     CompleteOutline(arrays, samples, m, direction);
     // The adjacency is needed for the border edges only; without them the corner check stands
     // in for its refusal of a corner that names no point.
-    Neighbor neighbor;
-    const Bool adjacent =
-        edgeBevel ? neighbor.Init(arrays.pointCount, arrays.polygons, arrays.polygonCount)
-                  : CornersNamePoints(arrays);
+    SideAdjacency adjacency;
+    const Bool adjacent = edgeBevel ? adjacency.Init(arrays.pointCount, arrays.polygons,
+                                                     arrays.polygonCount, arrays.pointCount)
+                                    : CornersNamePoints(arrays);
     if (!adjacent || !MarkInsidePoints(arrays, samples, m, flags))
     {
         if (adjacent)
@@ -483,7 +484,7 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
     }
     SelectPolygons(mesh, arrays.polygonCount, flags, invert);
     if (edgeBevel)
-        SelectBorderEdges(mesh, arrays.polygonCount, flags, neighbor);
+        SelectBorderEdges(mesh, arrays.polygonCount, flags, adjacency);
     DeleteMem(flags);
     return 1;
 }

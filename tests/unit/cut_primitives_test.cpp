@@ -2,6 +2,7 @@
 // polygon writers with UVWs, the record growth and the border marks.
 #include "multipatch/cut_primitives.h"
 
+#include "multipatch/side_adjacency.h"
 #include "vector_near.h"
 
 #include <gtest/gtest.h>
@@ -368,10 +369,10 @@ TEST(MarkBorderSides, MarksOutsidePolygonsTowardInsideNeighboursOnly)
     std::vector<CPolygon> polygons;
     for (Int32 i = 0; i < 4; ++i)
         polygons.push_back(CPolygon(i, i + 1, i + 6, i + 5));
-    Neighbor neighbor;
-    ASSERT_TRUE(neighbor.Init(10, polygons.data(), 4));
+    SideAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Init(10, polygons.data(), 4, 10));
     UChar flags[4] = {0, CUT_FLAG_INSIDE, CUT_FLAG_VISITED, CUT_FLAG_INSIDE | CUT_FLAG_VISITED};
-    MarkBorderSides(4, flags, neighbor);
+    MarkBorderSides(4, flags, adjacency);
     // Polygon 0 faces 1 across its side 1; polygon 2 faces 1 across side 3 and 3 across side 1.
     EXPECT_EQ(flags[0], CUT_FLAG_OUTSIDE_BORDER | CutFlagSideFacesInside(1));
     EXPECT_EQ(flags[1], CUT_FLAG_INSIDE);
