@@ -16,8 +16,10 @@
 // Whether every corner of p is a point index below pointCount.
 inline Bool PolygonCornersWithin(const CPolygon& p, Int32 pointCount)
 {
-    return p.a >= 0 && p.b >= 0 && p.c >= 0 && p.d >= 0 && p.a < pointCount && p.b < pointCount &&
-           p.c < pointCount && p.d < pointCount;
+    // One unsigned comparison per corner also refuses the negative ones.
+    const UInt32 limit = pointCount < 0 ? 0 : static_cast<UInt32>(pointCount);
+    const auto within = [limit](Int32 corner) { return static_cast<UInt32>(corner) < limit; };
+    return within(p.a) && within(p.b) && within(p.c) && within(p.d);
 }
 
 // Quad layout: the index of P(i, j).

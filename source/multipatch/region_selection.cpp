@@ -1,5 +1,6 @@
 #include "multipatch/region_selection.h"
 
+#include "corvella/grid.h"
 #include "corvella/host_blocks.h"
 #include "multipatch/cut_polygon_index.h"
 #include "multipatch/cut_primitives.h"
@@ -417,13 +418,9 @@ Bool MarkInsidePoints(const MeshArrays& mesh, const CutSample* samples, Int32 m,
 // Whether every corner names a point, as the adjacency build asks.
 Bool CornersNamePoints(const MeshArrays& mesh)
 {
-    auto within = [&](Int32 point) { return point >= 0 && point < mesh.pointCount; };
     for (Int32 j = 0; j < mesh.polygonCount; ++j)
-    {
-        const CPolygon& p = mesh.polygons[j];
-        if (!within(p.a) || !within(p.b) || !within(p.c) || !within(p.d))
+        if (!PolygonCornersWithin(mesh.polygons[j], mesh.pointCount))
             return false;
-    }
     return true;
 }
 

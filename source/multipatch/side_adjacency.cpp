@@ -1,5 +1,6 @@
 #include "multipatch/side_adjacency.h"
 
+#include "corvella/grid.h"
 #include "multipatch/polygon_corner.h"
 
 #include <limits>
@@ -41,13 +42,6 @@ template <typename T> struct Work
     T* data;
     Bool ok;
 };
-
-Bool CornersWithin(const CPolygon& p, Int32 pointCount)
-{
-    const auto within = [&](Int32 corner)
-    { return static_cast<UInt32>(corner) < static_cast<UInt32>(pointCount); };
-    return within(p.a) && within(p.b) && within(p.c) && within(p.d);
-}
 
 Int32 Highest(const CPolygon& p)
 {
@@ -95,7 +89,7 @@ Bool Count(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon p = polygons[i];
-        if (!CornersWithin(p, pointCount))
+        if (!PolygonCornersWithin(p, pointCount))
             return false;
         ForEachSide(p, [&](Int32, Int32 lower, Int32) { ++ranges[lower].end; });
         ForEachListedPoint(p, listedFrom, [&](Int32 point) { ++listCount[point - listedFrom]; });
