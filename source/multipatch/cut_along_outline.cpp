@@ -737,13 +737,7 @@ void SelectRegion(PolygonObject* mesh, UChar* flags, const SideAdjacency& adjace
                   Bool invert)
 {
     const Int32 count = mesh->GetPolygonCount();
-    // From here on a polygon's flag is its selection state, the inside bit alone: the
-    // selection takes the flags in one go, and the border marks read no other bit.
-    for (Int32 i = 0; i < count; ++i)
-        flags[i] = ((flags[i] & CUT_FLAG_INSIDE) != 0) != invert ? CUT_FLAG_INSIDE : 0;
-    BaseSelect* selection = mesh->GetPolygonS();
-    selection->DeselectAll();
-    selection->FromArray(flags, count);
+    SelectFlaggedPolygons(mesh, count, flags, invert);
     if (edgeBevel)
         SelectBorderEdges(mesh, count, flags, adjacency);
 }

@@ -276,6 +276,15 @@ void MarkBorderSides(Int32 count, UChar* flags, const SideAdjacency& adjacency)
     }
 }
 
+void SelectFlaggedPolygons(PolygonObject* mesh, Int32 count, UChar* flags, Bool invert)
+{
+    for (Int32 i = 0; i < count; ++i)
+        flags[i] = ((flags[i] & CUT_FLAG_INSIDE) != 0) != invert ? CUT_FLAG_INSIDE : 0;
+    BaseSelect* selection = mesh->GetPolygonS();
+    selection->DeselectAll();
+    selection->FromArray(flags, count);
+}
+
 void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags,
                        const SideAdjacency& adjacency)
 {

@@ -105,6 +105,11 @@ void PointOnPolygonSide(const Vector* points, const CPolygon* polygons, Int32 i,
 // CUT_FLAG_OUTSIDE_BORDER and CutFlagSideFacesInside(side). Inside polygons are not changed.
 void MarkBorderSides(Int32 count, UChar* flags, const SideAdjacency& adjacency);
 
+// Sets the mesh's polygon selection to exactly the count polygons whose flag carries
+// CUT_FLAG_INSIDE (with invert, those whose flag lacks it), and leaves each flag as that
+// selection state: CUT_FLAG_INSIDE or 0, which is what MarkBorderSides reads.
+void SelectFlaggedPolygons(PolygonObject* mesh, Int32 count, UChar* flags, Bool invert);
+
 // MarkBorderSides on the mesh's count polygons, then the mesh's edge selection set to exactly
 // the marked sides that face the inside (edge 4 x polygon + side).
 void SelectBorderEdges(PolygonObject* mesh, Int32 count, UChar* flags,

@@ -424,20 +424,6 @@ Bool CornersNamePoints(const MeshArrays& mesh)
     return true;
 }
 
-void SelectPolygons(PolygonObject* mesh, Int32 polygonCount, UChar* flags, Bool invert)
-{
-    BaseSelect* selection = mesh->GetPolygonS();
-    selection->DeselectAll();
-    for (Int32 j = 0; j < polygonCount; ++j)
-    {
-        const Bool inside = (flags[j] & CUT_FLAG_INSIDE) != 0;
-        if (invert)
-            flags[j] = inside ? CUT_FLAG_VISITED : CUT_FLAG_INSIDE | CUT_FLAG_VISITED;
-        if (inside != invert)
-            selection->Select(j);
-    }
-}
-
 } // namespace
 
 Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample* samples, Int32 m,
@@ -479,7 +465,7 @@ Int32 SelectInsideProjectedSpline(BaseDocument*, PolygonObject* mesh, CutSample*
         DeleteMem(flags);
         return -1;
     }
-    SelectPolygons(mesh, arrays.polygonCount, flags, invert);
+    SelectFlaggedPolygons(mesh, arrays.polygonCount, flags, invert);
     if (edgeBevel)
         SelectBorderEdges(mesh, arrays.polygonCount, flags, adjacency);
     DeleteMem(flags);
