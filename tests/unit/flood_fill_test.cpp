@@ -161,7 +161,9 @@ TEST(FloodFillInside, LabelsAndOrderMatchTheDepthFirstDescription)
     // labelled several times before their visit; the last label must count as in the
     // recursive description. Every other round the grid is scrambled (triangles, turned-over
     // polygons, a side used three times, one a polygon runs twice) and two quads that share
-    // all four sides are added.
+    // all four sides are added. The flags the fill starts from hold stray bits, and a few
+    // polygons besides the seed are already visited (as the vote marks them), which the fill
+    // must neither label nor pass through.
     std::mt19937 random(7);
     for (Int32 round = 0; round < 200; ++round)
     {
@@ -191,8 +193,9 @@ TEST(FloodFillInside, LabelsAndOrderMatchTheDepthFirstDescription)
         SideAdjacency adjacency;
         ASSERT_TRUE(adjacency.Init(pointCount, polygons.data(), count, pointCount));
         std::vector<UChar> flags(count, 0);
+        const UChar starts[] = {0, CUT_FLAG_INSIDE, CUT_FLAG_INSIDE | 0x40, 0x30};
         for (UChar& f : flags)
-            f = static_cast<UChar>(random() % 2 ? 0 : CUT_FLAG_INSIDE);
+            f = random() % 16 == 0 ? (random() % 2 ? kInside : kOutside) : starts[random() % 4];
         flags[seed] = random() % 2 ? kInside : kOutside;
         std::vector<UChar> expected = flags;
         RecursiveFill{polygons, firstNew, wrap, expected, neighbor}.Visit(seed);
