@@ -88,15 +88,15 @@ void BM_FloodFillAfterCut(benchmark::State& state)
     BaseObject* cut = grid.Ready() ? grid.CopyMesh() : nullptr;
     auto* mesh = static_cast<PolygonObject*>(cut);
     SideAdjacency adjacency;
+    const Int32 firstNew = grid.Mesh()->GetPointCount();
     if (!mesh || !grid.Cut(mesh) ||
         !adjacency.Init(mesh->GetPointCount(), mesh->GetPolygonR(), mesh->GetPolygonCount(),
-                        mesh->GetPointCount()))
+                        firstNew))
     {
         state.SkipWithError("the cut grid cannot be made");
         BaseObject::Free(cut);
         return;
     }
-    const Int32 firstNew = grid.Mesh()->GetPointCount();
     const Int32 wrap = mesh->GetPointCount() - firstNew - 1;
     std::vector<UChar> flags(mesh->GetPolygonCount());
     for (auto _ : state)

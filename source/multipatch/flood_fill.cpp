@@ -5,6 +5,7 @@
 #include "multipatch/side_adjacency.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace
@@ -53,11 +54,47 @@ class FillStack
     Int64 capacity_ = 0;
 };
 
-// Whether side s of p joins two new points next to each other on the chain.
-Bool IsChainSide(const Int32 corners[5], Int32 side, Int32 firstNew, Int32 wrap)
+// One bit per polygon: whether it has a corner on the chain, taken from the polygons the
+// adjacency lists round the new points. Only these can have a chain side, and they are few,
+// so the fill reads no other polygon's corners.
+class ChainPolygons
 {
-    const Int32 from = corners[side];
-    const Int32 to = corners[side + 1];
+  public:
+    ChainPolygons() = default;
+    ChainPolygons(const ChainPolygons&) = delete;
+    ChainPolygons& operator=(const ChainPolygons&) = delete;
+    ~ChainPolygons() { DeleteMem(words_); }
+
+    Bool Init(const SideAdjacency& adjacency, Int32 firstNew)
+    {
+        words_ = NewMemClear<UInt64>((Int64{adjacency.PolygonCount()} + 63) / 64);
+        if (!words_)
+        {
+            RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
+            return false;
+        }
+        for (Int32 point = std::max(firstNew, 0); point < adjacency.ListedEnd(); ++point)
+        {
+            const Int32* list = nullptr;
+            Int32 count = 0;
+            adjacency.GetPointPolys(point, &list, &count);
+            for (Int32 i = 0; i < count; ++i)
+                words_[list[i] >> 6] |= UInt64{1} << (list[i] & 63);
+        }
+        return true;
+    }
+
+    Bool Has(Int32 polygon) const { return (words_[polygon >> 6] >> (polygon & 63)) & 1; }
+
+  private:
+    UInt64* words_ = nullptr;
+};
+
+// Whether side s of p joins two new points next to each other on the chain.
+Bool IsChainSide(const CPolygon& p, Int32 side, Int32 firstNew, Int32 wrap)
+{
+    const Int32 from = PolygonCorner(p, side);
+    const Int32 to = PolygonCorner(p, side + 1);
     if (from < firstNew || to < firstNew)
         return false;
     const Int64 gap = from > to ? static_cast<Int64>(from) - to : static_cast<Int64>(to) - from;
@@ -65,15 +102,13 @@ Bool IsChainSide(const Int32 corners[5], Int32 side, Int32 firstNew, Int32 wrap)
 }
 
 // Labels p's unvisited neighbours from p's state, side by side, and pushes them for the
-// descent, side 0 on top. Only a polygon with a corner on the chain can have a chain side.
+// descent, side 0 on top.
 void Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar* flags,
-           const SideAdjacency& adjacency, FillStack& stack)
+           const SideAdjacency& adjacency, const ChainPolygons& chain, FillStack& stack)
 {
     const Int32* across = adjacency.Across(p);
     const UChar inside = flags[p] & CUT_FLAG_INSIDE;
-    const CPolygon& polygon = polygons[p];
-    const Int32 corners[5] = {polygon.a, polygon.b, polygon.c, polygon.d, polygon.a};
-    const Bool onChain = std::max({polygon.a, polygon.b, polygon.c, polygon.d}) >= firstNew;
+    const Bool onChain = chain.Has(p);
     Int32 unvisited[4];
     Int32 count = 0;
     for (Int32 side = 0; side < 4; ++side)
@@ -81,12 +116,11 @@ void Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
         const Int32 q = across[side];
         if (q < 0 || (flags[q] & CUT_FLAG_VISITED))
             continue;
-        // The fill goes on with one of these neighbours: their records are fetched meanwhile,
-        // which on a large mesh are far from p's.
+        // The fill goes on with one of these neighbours: its record is fetched meanwhile,
+        // which on a large mesh is far from p's.
         __builtin_prefetch(adjacency.Across(q));
-        __builtin_prefetch(polygons + q);
         unvisited[count++] = q;
-        if (!onChain || !IsChainSide(corners, side, firstNew, wrap))
+        if (!onChain || !IsChainSide(polygons[p], side, firstNew, wrap))
             flags[q] = inside;
         else if (!inside)
             flags[q] = CUT_FLAG_INSIDE;
@@ -100,15 +134,19 @@ void Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
 Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32 wrap, UChar* flags,
                      const SideAdjacency& adjacency)
 {
+    assert(adjacency.ListedFrom() <= std::max(firstNew, 0) || firstNew >= adjacency.ListedEnd());
     if (seed < 0 || seed >= adjacency.PolygonCount())
         return true;
+    ChainPolygons chain;
+    if (!chain.Init(adjacency, firstNew))
+        return false;
     FillStack stack;
     Int32 p = seed;
     for (;;)
     {
         if (!stack.Reserve())
             return false;
-        Enter(polygons, p, firstNew, wrap, flags, adjacency, stack);
+        Enter(polygons, p, firstNew, wrap, flags, adjacency, chain, stack);
         do
         {
             if (stack.Empty())

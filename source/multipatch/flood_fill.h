@@ -14,8 +14,9 @@ class SideAdjacency;
 // neighbour makes it inside and an inside one leaves it alone, across any other side it takes
 // the neighbour's state. Labels set a flag to 0 or CUT_FLAG_INSIDE, a visit adds
 // CUT_FLAG_VISITED. The seed's flag must already carry CUT_FLAG_VISITED; adjacency is
-// built on polygons. Polygons not connected to the seed keep their flags.
-// Answers false, having raised the out-of-memory error, when the stack cannot be had (the
-// flags then are partly written); true otherwise.
+// built on polygons and lists the polygons round every point from firstNew on. Polygons not
+// connected to the seed keep their flags.
+// Answers false, having raised the out-of-memory error, when its memory cannot be had (the
+// flags then may be partly written); true otherwise.
 Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32 wrap, UChar* flags,
                      const SideAdjacency& adjacency);

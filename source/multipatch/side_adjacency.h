@@ -34,6 +34,11 @@ class SideAdjacency
 
     Int32 PolygonCount() const { return polygonCount_; }
 
+    // The points whose polygons GetPointPolys lists: from ListedFrom() up to, not including,
+    // ListedEnd().
+    Int32 ListedFrom() const { return listedFrom_; }
+    Int32 ListedEnd() const { return listedFrom_ + listedCount_; }
+
     // The polygons that use point (at least listedFrom), each once, in rising order: *list
     // points at *count of them (valid until the next Init). No polygons for another point.
     void GetPointPolys(Int32 point, const Int32** list, Int32* count) const;

@@ -94,7 +94,7 @@ TEST(FloodFillInside, TheChainAroundTheMiddleCellsSeparatesThem)
         pointIndex[loop[k][1] * 5 + loop[k][0]] = 100 + k;
     const std::vector<CPolygon> polygons = Grid(4, 4, pointIndex);
     SideAdjacency adjacency;
-    ASSERT_TRUE(adjacency.Init(108, polygons.data(), 16, 108));
+    ASSERT_TRUE(adjacency.Init(108, polygons.data(), 16, 100));
     auto middle = [](Int32 i) { return i / 4 >= 1 && i / 4 <= 2 && i % 4 >= 1 && i % 4 <= 2; };
     for (const UChar seedFlag : {kOutside, kInside})
         for (const Int32 seed : {0, 5, 15})
@@ -130,7 +130,7 @@ TEST(FloodFillInside, WhichSharedSidesFlip)
     {
         const std::vector<CPolygon> polygons{{0, c.from, c.to, 1}, {c.to, c.from, 2, 5}};
         SideAdjacency adjacency;
-        ASSERT_TRUE(adjacency.Init(20, polygons.data(), 2, 20));
+        ASSERT_TRUE(adjacency.Init(20, polygons.data(), 2, 10));
         ASSERT_EQ(adjacency.Across(0)[1], 1) << c.what;
         std::vector<UChar> flags{kOutside, 0};
         ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 5, flags.data(), adjacency));
@@ -148,7 +148,7 @@ TEST(FloodFillInside, PolygonsNotConnectedToTheSeedKeepTheirFlags)
     // Two separate quads, and a third sharing a side with the seed.
     const std::vector<CPolygon> polygons{{0, 1, 2, 3}, {10, 11, 12, 13}, {1, 4, 5, 2}};
     SideAdjacency adjacency;
-    ASSERT_TRUE(adjacency.Init(14, polygons.data(), 3, 14));
+    ASSERT_TRUE(adjacency.Init(14, polygons.data(), 3, 10));
     std::vector<UChar> flags{kInside, CUT_FLAG_INSIDE, 0x20};
     ASSERT_TRUE(FloodFillInside(polygons.data(), 0, 10, 3, flags.data(), adjacency));
     EXPECT_EQ(flags[1], CUT_FLAG_INSIDE);
@@ -163,7 +163,8 @@ TEST(FloodFillInside, LabelsAndOrderMatchTheDepthFirstDescription)
     // polygons, a side used three times, one a polygon runs twice) and two quads that share
     // all four sides are added. The flags the fill starts from hold stray bits, and a few
     // polygons besides the seed are already visited (as the vote marks them), which the fill
-    // must neither label nor pass through.
+    // must neither label nor pass through. The adjacency lists the polygons round the points
+    // from somewhere at or before firstNew.
     std::mt19937 random(7);
     for (Int32 round = 0; round < 200; ++round)
     {
@@ -191,7 +192,8 @@ TEST(FloodFillInside, LabelsAndOrderMatchTheDepthFirstDescription)
         Neighbor neighbor;
         ASSERT_TRUE(neighbor.Init(pointCount, polygons.data(), count));
         SideAdjacency adjacency;
-        ASSERT_TRUE(adjacency.Init(pointCount, polygons.data(), count, pointCount));
+        const Int32 listedFrom = static_cast<Int32>(random() % (firstNew + 1));
+        ASSERT_TRUE(adjacency.Init(pointCount, polygons.data(), count, listedFrom));
         std::vector<UChar> flags(count, 0);
         const UChar starts[] = {0, CUT_FLAG_INSIDE, CUT_FLAG_INSIDE | 0x40, 0x30};
         for (UChar& f : flags)
@@ -217,7 +219,7 @@ TEST(FloodFillInside, FillsThreeHundredThousandPolygonsInOnePiece)
         ASSERT_EQ(flags[i], kInside) << i;
 }
 
-TEST(FloodFillInside, AStackThatCannotGrowAnswersFalseAndLeavesNothing)
+TEST(FloodFillInside, EachFailedAllocationAnswersFalseAndLeavesNothing)
 {
     const std::vector<CPolygon> polygons = Grid(100, 100);
     SideAdjacency adjacency;
