@@ -747,8 +747,11 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     return false;
 }
 
-Int32 CutPolygonIndex::AcrossSide(Int32 polygon, Int32 side) const
+Int32 CutPolygonIndex::AcrossSide(Int32 polygon, Int32 side, Int32* facing) const
 {
+    Int32 unused = -1;
+    Int32& back = facing ? *facing : unused;
+    back = -1;
     assert(castGrid_.built);
     assert(polygon >= 0 && polygon < count_ && side >= 0 && side < 4);
     const CPolygon& p = polygons_[polygon];
@@ -784,7 +787,17 @@ Int32 CutPolygonIndex::AcrossSide(Int32 polygon, Int32 side) const
             if (first < 0)
                 first = code;
             else if (i != first / 4)
-                return asked == first ? i : asked == code ? static_cast<Int32>(first / 4) : -1;
+            {
+                if (asked == first)
+                {
+                    back = k;
+                    return i;
+                }
+                if (asked != code)
+                    return -1;
+                back = static_cast<Int32>(first % 4);
+                return static_cast<Int32>(first / 4);
+            }
         }
     }
     return -1;

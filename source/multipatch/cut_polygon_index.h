@@ -63,8 +63,9 @@ class CutPolygonIndex
     // either way round, the lowest (4 x polygon + side) and the lowest after it on another
     // polygon face each other, others face none (-1), as does a side from a point to itself.
     // kNotIndexed when the band does not cover the side's lower point, or an empty slot has
-    // sides. Needs IndexCasts.
-    Int32 AcrossSide(Int32 polygon, Int32 side) const;
+    // sides. With facing, also the side of the polygon across that faces back (-1 when there
+    // is none or it is not indexed). Needs IndexCasts.
+    Int32 AcrossSide(Int32 polygon, Int32 side, Int32* facing = nullptr) const;
 
   private:
     // A box in a grid's plane.

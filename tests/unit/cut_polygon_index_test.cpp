@@ -263,8 +263,8 @@ void AddNonManifoldSides(std::mt19937& random, RandomMesh& mesh)
     mesh = shuffled;
 }
 
-// Every side the index answers for against a Neighbor on the same polygons; answers how many
-// it answered for.
+// Every side the index answers for against a Neighbor on the same polygons, and the side it
+// names as facing back; answers how many it answered for.
 Int32 CompareSidesWithNeighbor(const RandomMesh& mesh, const CutPolygonIndex& index,
                                const std::string& what)
 {
@@ -276,11 +276,34 @@ Int32 CompareSidesWithNeighbor(const RandomMesh& mesh, const CutPolygonIndex& in
     for (Int32 i = 0; i < mesh.Count(); ++i)
         for (Int32 k = 0; k < 4; ++k)
         {
-            const Int32 across = index.AcrossSide(i, k);
+            Int32 facing = -9;
+            const Int32 across = index.AcrossSide(i, k, &facing);
+            EXPECT_EQ(index.AcrossSide(i, k), across);
             if (across == CutPolygonIndex::kNotIndexed)
+            {
+                EXPECT_EQ(facing, -1) << what << " polygon " << i << " side " << k;
                 continue;
+            }
             ++answered;
             EXPECT_EQ(across, neighbor.GetPolyInfo(i)->face[k])
+                << what << " polygon " << i << " side " << k;
+            if (across < 0)
+            {
+                EXPECT_EQ(facing, -1) << what << " polygon " << i << " side " << k;
+                continue;
+            }
+            // The side facing back is the one across's entry names this polygon by.
+            if (!(facing >= 0 && facing < 4))
+            {
+                ADD_FAILURE() << what << " polygon " << i << " side " << k << " facing " << facing;
+                continue;
+            }
+            EXPECT_EQ(neighbor.GetPolyInfo(across)->face[facing], i)
+                << what << " polygon " << i << " side " << k;
+            const CPolygon& p = mesh.polygons[i];
+            const CPolygon& q = mesh.polygons[across];
+            EXPECT_EQ(std::minmax(PolygonCorner(p, k), PolygonCorner(p, k + 1)),
+                      std::minmax(PolygonCorner(q, facing), PolygonCorner(q, facing + 1)))
                 << what << " polygon " << i << " side " << k;
         }
     return answered;
