@@ -281,10 +281,11 @@ class SideNeighbors
     {
     }
 
-    // False when the Neighbor cannot be built (the out-of-memory error is raised).
-    Bool Across(Int32 polygon, Int32 side, Int32& across)
+    // False when the Neighbor cannot be built (the out-of-memory error is raised). With
+    // facing, the side of across that faces back where the index tells it, else -1.
+    Bool Across(Int32 polygon, Int32 side, Int32& across, Int32* facing = nullptr)
     {
-        across = index_.AcrossSide(polygon, side);
+        across = index_.AcrossSide(polygon, side, facing);
         if (across != CutPolygonIndex::kNotIndexed)
             return true;
         if (!built_)
@@ -314,6 +315,14 @@ enum class WalkEnd
     Open,     // the chain ends where the path last crossed (the mesh border)
     Nothing,  // the outline cannot be followed over the mesh
     NoMemory, // the records or the border index could not be had
+};
+
+// A segment of the path mapped into frame coordinates, once for every side tried on it.
+struct MappedSegment
+{
+    Vector start;
+    Vector e;     // from start to the segment's end
+    Float length; // of e in x and y
 };
 
 // The walk of the projected outline over the mesh, polygon by polygon, that writes the
@@ -373,18 +382,25 @@ class OutlineWalk
 
     // The first side of polygon (in order 0 to 3, without skip and a triangle's side 2) that
     // the segment crosses; -1 for none.
-    Int32 CrossedSide(Int32 polygon, Int32 skip, const Vector& from, const Vector& to,
-                      Vector& point, Vector& uvw) const
+    Int32 CrossedSide(Int32 polygon, Int32 skip, const MappedSegment& segment, Vector& point,
+                      Vector& uvw) const
     {
         const Bool triangle = IsTriangle(mesh_.polygons[polygon]);
         for (Int32 side = 0; side < 4; ++side)
         {
             if (side == skip || (triangle && side == 2))
                 continue;
-            if (CrossesSide(polygon, side, from, to, point, uvw))
+            if (CrossesSide(polygon, side, segment, point, uvw))
                 return side;
         }
         return -1;
+    }
+
+    MappedSegment Map(const Vector& from, const Vector& to) const
+    {
+        const Vector start = inverse_ * from;
+        const Vector e = inverse_ * to - start;
+        return {start, e, std::hypot(e.x, e.y)};
     }
 
     // IntersectSegmentPolygonSides on one side of one polygon, with the crossing kept
@@ -392,17 +408,18 @@ class OutlineWalk
     // A corner on the segment's line is taken as lying a hair to the right of the segment, as
     // if the path ran a hair to the left of it: so a path through a corner passes it on one
     // side, and one along a side runs beside it.
-    Bool CrossesSide(Int32 polygon, Int32 side, const Vector& from, const Vector& to, Vector& point,
+    Bool CrossesSide(Int32 polygon, Int32 side, const MappedSegment& segment, Vector& point,
                      Vector& uvw) const
     {
         const CPolygon& p = mesh_.polygons[polygon];
-        const Vector start = inverse_ * from;
-        Vector e = inverse_ * to - start;
+        // The line routine may change its copy of e.
+        Vector e = segment.e;
         Float t = 0.0;
         if (IsEmptySlot(p))
             return false;
-        const Int32 onPath = CornerOnPath(p, side, start, e, t);
-        if (onPath == 0 && !CrossesPolygonSide(mesh_.points, p, side, start, e, inverse_, t))
+        const Int32 onPath = CornerOnPath(p, side, segment, t);
+        if (onPath == 0 &&
+            !CrossesPolygonSide(mesh_.points, p, side, segment.start, e, inverse_, t))
             return false;
         if (onPath < 0)
             return false;
@@ -418,14 +435,15 @@ class OutlineWalk
     // mapped): 0 when neither does or the segment has no length; 1 when the side, its corners on
     // the line taken as right of it, crosses the segment beyond start and up to its end, t then
     // naming that corner (0 or 1); -1 when it does not cross.
-    Int32 CornerOnPath(const CPolygon& p, Int32 side, const Vector& start, const Vector& e,
-                       Float& t) const
+    Int32 CornerOnPath(const CPolygon& p, Int32 side, const MappedSegment& segment, Float& t) const
     {
-        const Vector ends[2] = {inverse_ * mesh_.points[PolygonCorner(p, side)],
-                                inverse_ * mesh_.points[PolygonCorner(p, side + 1)]};
-        const Float length = std::hypot(e.x, e.y);
+        const Vector& start = segment.start;
+        const Vector& e = segment.e;
+        const Float length = segment.length;
         if (!(length > 0.0))
             return 0;
+        const Vector ends[2] = {inverse_ * mesh_.points[PolygonCorner(p, side)],
+                                inverse_ * mesh_.points[PolygonCorner(p, side + 1)]};
         Bool left[2];
         Int32 on = -1;
         for (Int32 k = 0; k < 2; ++k)
@@ -465,7 +483,7 @@ class OutlineWalk
         const Vector& from = Hit(k_ == 0 ? m_ - 1 : k_ - 1);
         Vector point;
         Vector uvw;
-        const Int32 side = CrossedSide(cur_, -1, from, Hit(k_), point, uvw);
+        const Int32 side = CrossedSide(cur_, -1, Map(from, Hit(k_)), point, uvw);
         if (side < 0)
             return WalkEnd::Nothing;
         Int32 across = -1;
@@ -545,28 +563,42 @@ class OutlineWalk
             return WalkEnd::Nothing;
         Vector point;
         Vector uvw;
-        const Int32 side = CrossedSide(cur_, entrySide_, Hit(k_ - 1), Hit(k_), point, uvw);
+        const Int32 side = CrossedSide(cur_, entrySide_, Map(Hit(k_ - 1), Hit(k_)), point, uvw);
         if (side < 0)
             return WalkEnd::Nothing;
-        if (!neighbors_.Across(cur_, side, next))
+        if (!neighbors_.Across(cur_, side, next, &facing_))
             return WalkEnd::NoMemory;
         return Add(point, uvw, cur_, side);
+    }
+
+    // Whether side of polygon runs between two different corners of other.
+    Bool JoinsCorners(Int32 polygon, Int32 side, Int32 other) const
+    {
+        const CPolygon& p = mesh_.polygons[polygon];
+        const CPolygon& q = mesh_.polygons[other];
+        const Int32 from = PolygonCorner(p, side);
+        const Int32 to = PolygonCorner(p, side + 1);
+        auto corner = [&](Int32 v) { return v == q.a || v == q.b || v == q.c || v == q.d; };
+        return from != to && corner(from) && corner(to);
     }
 
     // Step D: the polygons the segment crosses before it reaches sample k_'s polygon or
     // leaves the mesh, each an entry and an exit record.
     WalkEnd PassPolygonsWithoutSample(Int32& next)
     {
-        const Vector& from = Hit(k_ - 1);
-        const Vector& to = Hit(k_);
+        const MappedSegment segment = Map(Hit(k_ - 1), Hit(k_));
         while (next >= 0 && next != samples_[k_].polygon)
         {
             if (!Step())
                 return WalkEnd::Nothing;
             const Int32 previous = records_.Last().polygon;
             Int32 entry = 0;
-            for (; entry < 4; ++entry)
+            for (; entry < 4 && entry != facing_; ++entry)
             {
+                // Where the side facing back is known, a side before it can face previous
+                // only along two of previous's corners.
+                if (facing_ >= 0 && !JoinsCorners(next, entry, previous))
+                    continue;
                 Int32 across = -1;
                 if (!neighbors_.Across(next, entry, across))
                     return WalkEnd::NoMemory;
@@ -577,17 +609,17 @@ class OutlineWalk
                 return WalkEnd::Nothing;
             Vector point;
             Vector uvw;
-            if (!CrossesSide(next, entry, from, to, point, uvw))
+            if (!CrossesSide(next, entry, segment, point, uvw))
                 return WalkEnd::Nothing;
             if (Add(records_.Last().point, uvw, next, entry) == WalkEnd::NoMemory)
                 return WalkEnd::NoMemory;
-            const Int32 exit = CrossedSide(next, entry, from, to, point, uvw);
+            const Int32 exit = CrossedSide(next, entry, segment, point, uvw);
             if (exit < 0)
                 return WalkEnd::Nothing;
             if (Add(point, uvw, next, exit) == WalkEnd::NoMemory)
                 return WalkEnd::NoMemory;
             const Int32 passed = next;
-            if (!neighbors_.Across(passed, exit, next))
+            if (!neighbors_.Across(passed, exit, next, &facing_))
                 return WalkEnd::NoMemory;
         }
         return WalkEnd::Going;
@@ -605,6 +637,7 @@ class OutlineWalk
     Int32 cur_ = -1;
     Int32 k_ = 0;
     Int32 entrySide_ = -1;
+    Int32 facing_ = -1; // the side of the next polygon facing the last record's, when known
     Bool bordersIndexed_ = false;
     Int32 stepSegment_ = -1;
     Int64 steps_ = 0;
