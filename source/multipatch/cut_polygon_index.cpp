@@ -270,7 +270,8 @@ Bool CutPolygonIndex::FillGrid(Grid& grid, Box* boxes, Int32* ids, Int32 count, 
     if (!grid.cellStart || !grid.always)
         return false;
     // Two passes: count per cell, then fill in rising item order. An item that is not finite
-    // or covers too many cells is tried always; its box is marked by a NaN.
+    // or covers too many cells is tried always; its box is marked by a NaN. The others' boxes
+    // are replaced by the cell ranges they span (exact in a Float), for the second pass.
     for (Int32 i = 0; i < count; ++i)
     {
         Box& b = boxes[i];
@@ -283,6 +284,7 @@ Bool CutPolygonIndex::FillGrid(Grid& grid, Box* boxes, Int32* ids, Int32 count, 
             b.minX = std::numeric_limits<Float>::quiet_NaN();
             continue;
         }
+        b = Box{Float(c0), Float(r0), Float(c1), Float(r1)};
         for (Int32 r = r0; r <= r1; ++r)
             for (Int32 c = c0; c <= c1; ++c)
                 ++grid.cellStart[static_cast<Int64>(r) * grid.columns + c + 1];
@@ -304,8 +306,8 @@ Bool CutPolygonIndex::FillGrid(Grid& grid, Box* boxes, Int32* ids, Int32 count, 
         const Box& b = boxes[i];
         if (std::isnan(b.minX))
             continue;
-        Int32 c0, r0, c1, r1;
-        CellRange(grid, b, c0, r0, c1, r1);
+        const Int32 c0 = static_cast<Int32>(b.minX), r0 = static_cast<Int32>(b.minY);
+        const Int32 c1 = static_cast<Int32>(b.maxX), r1 = static_cast<Int32>(b.maxY);
         for (Int32 r = r0; r <= r1; ++r)
             for (Int32 c = c0; c <= c1; ++c)
                 grid.items[fill[static_cast<Int64>(r) * grid.columns + c]++] = ids[i];

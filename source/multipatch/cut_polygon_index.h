@@ -125,7 +125,8 @@ class CutPolygonIndex
     // The cells of grid that box spans, clamped to the grid.
     static void CellRange(const Grid& grid, const Box& box, Int32& c0, Int32& r0, Int32& c1,
                           Int32& r1);
-    // Places count items (ids, rising) by their boxes, each grown by margin. Takes over ids.
+    // Places count items (ids, rising) by their boxes, each grown by margin (boxes are used up).
+    // Takes over ids.
     static Bool FillGrid(Grid& grid, Box* boxes, Int32* ids, Int32 count, Float marginX,
                          Float marginY);
     // The grid's items in cells meeting box and the always-tried ones, rising and each once,
