@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -546,33 +547,43 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
                                 clamped(Int64{kCoarse} * r + kCoarse, band_.rows)) != 0;
         }
     // Sixteen times the cell coordinate CellRange computes, plus the padding, in one product
-    // per axis: it rounds differently, by far less than kFineSlack holds.
+    // per axis: it rounds differently, by far less than kFineSlack holds. Both axes in one
+    // register pair (x low, y high), each lane with the operations and order of a scalar sum.
     const Float toFine = kFine * band_.inverse;
     const Vector fineX = across1_ * toFine;
     const Vector fineY = across2_ * toFine;
-    const Float startX = kFine - band_.minX * toFine;
-    const Float startY = kFine - band_.minY * toFine;
-    const Float low = kFine / 2;
-    const Float highX = kFine * (band_.columns + 1) + kFine / 2;
-    const Float highY = kFine * (band_.rows + 1) + kFine / 2;
-    Float scale = 0.0;
-    Float nonFinite = 0.0; // stays 0 while every projection is finite, so every coordinate is
+    const __m128d alongX = _mm_set_pd(fineY.x, fineX.x);
+    const __m128d alongY = _mm_set_pd(fineY.y, fineX.y);
+    const __m128d alongZ = _mm_set_pd(fineY.z, fineX.z);
+    const __m128d start = _mm_set_pd(kFine - band_.minY * toFine, kFine - band_.minX * toFine);
+    const __m128d low = _mm_set1_pd(kFine / 2);
+    const __m128d high =
+        _mm_set_pd(kFine * (band_.rows + 1) + kFine / 2, kFine * (band_.columns + 1) + kFine / 2);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    __m128d scaleXY = _mm_setzero_pd();
+    __m128d scaleZ = _mm_setzero_pd();
+    // Stays 0 while every projection is finite, so every coordinate is.
+    __m128d nonFinite = _mm_setzero_pd();
     const Vector* points = points_;
     PointCell* cells = places.cells;
     const Int32 pointCount = pointCount_;
     for (Int32 q = 0; q < pointCount; ++q)
     {
         const Vector& v = points[q];
-        Float fx = v.x * fineX.x + v.y * fineX.y + v.z * fineX.z + startX;
-        Float fy = v.x * fineY.x + v.y * fineY.y + v.z * fineY.z + startY;
-        scale = std::max(scale, std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z)));
-        nonFinite += (fx - fx) + (fy - fy);
-        // Clamped before the conversion, a NaN to the low end (std::max keeps its first
-        // argument when they do not compare).
-        fx = std::min(highX, std::max(low, fx));
-        fy = std::min(highY, std::max(low, fy));
-        const UInt32 column = static_cast<UInt32>(static_cast<Int32>(fx));
-        const UInt32 row = static_cast<UInt32>(static_cast<Int32>(fy));
+        const __m128d xy = _mm_loadu_pd(&v.x);
+        const __m128d z = _mm_load_sd(&v.z);
+        __m128d f = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(xy, xy), alongX),
+                               _mm_mul_pd(_mm_unpackhi_pd(xy, xy), alongY));
+        f = _mm_add_pd(_mm_add_pd(f, _mm_mul_pd(_mm_unpacklo_pd(z, z), alongZ)), start);
+        scaleXY = _mm_max_pd(_mm_and_pd(xy, magnitude), scaleXY);
+        scaleZ = _mm_max_sd(_mm_and_pd(z, magnitude), scaleZ);
+        nonFinite = _mm_add_pd(nonFinite, _mm_sub_pd(f, f));
+        // Clamped before the conversion, a NaN to the low end (maxpd answers its second
+        // operand when they do not compare).
+        f = _mm_min_pd(_mm_max_pd(f, low), high);
+        const __m128i at = _mm_cvttpd_epi32(f);
+        const UInt32 column = static_cast<UInt32>(_mm_cvtsi128_si32(at));
+        const UInt32 row = static_cast<UInt32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1)));
         const UInt32 blockColumn = column / (kFine * kCoarse);
         const UInt32 blockRow = row / (kFine * kCoarse);
         const UInt64 block =
@@ -580,6 +591,11 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
             (nearBlock[blockRow * blocks + blockColumn] ? kNearBlock >> kCoarseShift : 0);
         cells[q] = (column | row << kRowShift) | block << kCoarseShift;
     }
+    // Exact maxima: the same scale as one taken point by point.
+    const Float scale =
+        std::max({_mm_cvtsd_f64(scaleXY), _mm_cvtsd_f64(_mm_unpackhi_pd(scaleXY, scaleXY)),
+                  _mm_cvtsd_f64(scaleZ)});
+    const Bool finite = _mm_movemask_pd(_mm_cmpeq_pd(nonFinite, _mm_setzero_pd())) == 3;
     DeleteMem(nearBlock);
     // Every polygon's extent is at most 2 x scale along each axis, which bounds how far from
     // the band IndexCasts may keep it; a sixteenth of a cell must hold that reach.
@@ -587,8 +603,7 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     const Float reach = 2.0 * kRounding * (1.0 + scale) +
                         2.0 * kRounding * (2.0 + scale + bandFarthest_) *
                             std::max(1.0, amplification / kConditionedAmplification);
-    if (!(nonFinite == 0.0) || !(amplification <= kUnboundedAmplification) ||
-        !(reach < band_.cellSize / kFine))
+    if (!finite || !(amplification <= kUnboundedAmplification) || !(reach < band_.cellSize / kFine))
         places.Release();
     return true;
 }
