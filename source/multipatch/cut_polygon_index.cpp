@@ -689,32 +689,51 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     built = built && (!band_.built || LocatePoints(length, places));
     const Int32 nearCount = built ? NearPolygons(places, ids) : 0;
     places.Release();
+    const __m128d acrossX = _mm_set_pd(across2_.x, across1_.x);
+    const __m128d acrossY = _mm_set_pd(across2_.y, across1_.y);
+    const __m128d acrossZ = _mm_set_pd(across2_.z, across1_.z);
+    const __m128d lowestStart = _mm_set1_pd(kInfinity);
+    const __m128d highestStart = _mm_set1_pd(-kInfinity);
     // ids holds the polygons near the band, rising; those kept move down in place.
     for (Int32 j = 0; j < nearCount; ++j)
     {
         const Int32 i = ids[j];
         const CPolygon& p = polygons_[i];
         // The extremes in corner order from the infinities, so that a corner that does not
-        // compare is passed over; a triangle's d repeats its c, which changes none.
+        // compare is passed over (minpd and maxpd answer their second operand then); a
+        // triangle's d repeats its c, which changes none. x and y go in one register pair, as
+        // do the corners' places across the direction, each lane as a scalar sum would.
         const Vector* pt = points_;
         const Vector& a = pt[p.a];
         const Vector& pb = pt[p.b];
         const Vector& pc = pt[p.c];
         const Vector& pd = pt[p.d];
-        auto lowest = [](Float v0, Float v1, Float v2, Float v3)
-        { return std::min(std::min(std::min(std::min(kInfinity, v0), v1), v2), v3); };
-        auto highest = [](Float v0, Float v1, Float v2, Float v3)
-        { return std::max(std::max(std::max(std::max(-kInfinity, v0), v1), v2), v3); };
-        const Vector low(lowest(a.x, pb.x, pc.x, pd.x), lowest(a.y, pb.y, pc.y, pd.y),
-                         lowest(a.z, pb.z, pc.z, pd.z));
-        const Vector high(highest(a.x, pb.x, pc.x, pd.x), highest(a.y, pb.y, pc.y, pd.y),
-                          highest(a.z, pb.z, pc.z, pd.z));
-        const Float xa = Dot(a, across1_), xb = Dot(pb, across1_), xc = Dot(pc, across1_),
-                    xd = Dot(pd, across1_);
-        const Float ya = Dot(a, across2_), yb = Dot(pb, across2_), yc = Dot(pc, across2_),
-                    yd = Dot(pd, across2_);
-        Box b{lowest(xa, xb, xc, xd), lowest(ya, yb, yc, yd), highest(xa, xb, xc, xd),
-              highest(ya, yb, yc, yd)};
+        auto lowest = [&](__m128d v0, __m128d v1, __m128d v2, __m128d v3)
+        { return _mm_min_pd(v3, _mm_min_pd(v2, _mm_min_pd(v1, _mm_min_pd(v0, lowestStart)))); };
+        auto highest = [&](__m128d v0, __m128d v1, __m128d v2, __m128d v3)
+        { return _mm_max_pd(v3, _mm_max_pd(v2, _mm_max_pd(v1, _mm_max_pd(v0, highestStart)))); };
+        auto across = [&](const Vector& v)
+        {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(v.x), acrossX),
+                                         _mm_mul_pd(_mm_set1_pd(v.y), acrossY)),
+                              _mm_mul_pd(_mm_set1_pd(v.z), acrossZ));
+        };
+        const __m128d xyA = _mm_loadu_pd(&a.x), xyB = _mm_loadu_pd(&pb.x);
+        const __m128d xyC = _mm_loadu_pd(&pc.x), xyD = _mm_loadu_pd(&pd.x);
+        const __m128d zA = _mm_set1_pd(a.z), zB = _mm_set1_pd(pb.z);
+        const __m128d zC = _mm_set1_pd(pc.z), zD = _mm_set1_pd(pd.z);
+        const __m128d lowXY = lowest(xyA, xyB, xyC, xyD);
+        const __m128d highXY = highest(xyA, xyB, xyC, xyD);
+        const Vector low(_mm_cvtsd_f64(lowXY), _mm_cvtsd_f64(_mm_unpackhi_pd(lowXY, lowXY)),
+                         _mm_cvtsd_f64(lowest(zA, zB, zC, zD)));
+        const Vector high(_mm_cvtsd_f64(highXY), _mm_cvtsd_f64(_mm_unpackhi_pd(highXY, highXY)),
+                          _mm_cvtsd_f64(highest(zA, zB, zC, zD)));
+        const __m128d placeA = across(a), placeB = across(pb);
+        const __m128d placeC = across(pc), placeD = across(pd);
+        const __m128d boxLow = lowest(placeA, placeB, placeC, placeD);
+        const __m128d boxHigh = highest(placeA, placeB, placeC, placeD);
+        Box b{_mm_cvtsd_f64(boxLow), _mm_cvtsd_f64(_mm_unpackhi_pd(boxLow, boxLow)),
+              _mm_cvtsd_f64(boxHigh), _mm_cvtsd_f64(_mm_unpackhi_pd(boxHigh, boxHigh))};
         const Float scale = std::max({-low.x, -low.y, -low.z, high.x, high.y, high.z});
         // Each box carries twice the reach of its own polygon's rounding; a cast adds its
         // origin's.
