@@ -1,7 +1,6 @@
 #include "multipatch/side_adjacency.h"
 
 #include "corvella/grid.h"
-#include "multipatch/polygon_corner.h"
 
 #include <limits>
 #include <utility>
@@ -11,21 +10,16 @@ namespace
 
 constexpr Int64 kMost = std::numeric_limits<Int32>::max();
 
-// An edge, kept with its lower point: its higher point and its first side as 4 x polygon +
-// side, or -1 once that side is paired. Eight bytes, so that the edges of a big mesh stay in
-// the cache.
+// An edge, kept with its lower point: its higher point (0 for none: a higher point is never
+// 0), its first side as 4 x polygon + side, or -1 once that side is paired, and the next edge
+// of the same lower point (0 for none). Each point holds its first edge itself, so that on a
+// quad mesh most sides find their edge with one read; the point's further edges are chained
+// from there in an array of their own, whose slot 0 stays unused.
 struct Edge
 {
     Int32 higher;
     Int32 first;
-};
-
-// Per point the range edges[begin] up to edges[end] of the edges with it as lower point; end
-// first counts the sides with it as lower point, which bounds them.
-struct PointRange
-{
-    Int32 begin;
-    Int32 end;
+    Int32 next;
 };
 
 // The work arrays of a build, freed on every way out.
@@ -54,8 +48,6 @@ Int32 Highest(const CPolygon& p)
 template <typename Visit>
 void ForEachListedPoint(const CPolygon& p, Int32 listedFrom, Visit&& visit)
 {
-    if (Highest(p) < listedFrom)
-        return;
     const auto listed = [&](Int32 point)
     {
         if (point >= listedFrom)
@@ -70,47 +62,101 @@ void ForEachListedPoint(const CPolygon& p, Int32 listedFrom, Visit&& visit)
         listed(p.d);
 }
 
-// Calls visit(k, lower, higher) for each side k of p that joins two different points.
-template <typename Visit> void ForEachSide(const CPolygon& p, Visit&& visit)
+// Pairs the sides of the polygons in rising order; each side finds the edge of its two points
+// or becomes that edge's first side.
+class SidePairing
 {
-    for (Int32 k = 0; k < 4; ++k)
+  public:
+    SidePairing(Edge* pointEdges, Edge* moreEdges, Int32* across)
+        : pointEdges_(pointEdges), moreEdges_(moreEdges), across_(across), moreEnd_(moreEdges)
     {
-        const Int32 start = PolygonCorner(p, k), end = PolygonCorner(p, k + 1);
-        if (start != end)
-            visit(k, start < end ? start : end, start < end ? end : start);
     }
-}
 
-// Step 1: checks the corners and counts the sides per lower point and the polygons per listed
-// point. False when a corner names no point.
-Bool Count(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom,
-           PointRange* ranges, Int32* listCount)
+    // Side k of polygon i, from start to end; own is the polygon's entries in across. Inlined
+    // in the loop over the four sides, so that each side's branches are told apart.
+    [[gnu::always_inline]] void Pair(Int32 i, Int32 k, Int32 start, Int32 end, Int32* own)
+    {
+        if (start == end)
+            return;
+        const Int32 lower = start < end ? start : end, higher = start < end ? end : start;
+        Edge& here = pointEdges_[lower];
+        Edge* edge = &here;
+        if (here.higher == 0)
+        {
+            here.higher = higher;
+            here.first = 4 * i + k;
+            return;
+        }
+        if (here.higher != higher && !(edge = FindFurther(here, higher, 4 * i + k)))
+            return;
+        // A first side already paired, or one of this polygon's own, leaves this side open.
+        const Int32 first = edge->first;
+        if (first < 0 || first >> 2 == i)
+            return;
+        across_[first] = i;
+        own[k] = first >> 2;
+        edge->first = -1;
+    }
+
+  private:
+    // The further edge from the lower point of here to higher, or null after chaining a new
+    // one with side as its first side.
+    Edge* FindFurther(Edge& here, Int32 higher, Int32 side)
+    {
+        for (Int32 n = here.next; n != 0; n = moreEdges_[n].next)
+            if (moreEdges_[n].higher == higher)
+                return moreEdges_ + n;
+        *++moreEnd_ = Edge{higher, side, here.next};
+        here.next = static_cast<Int32>(moreEnd_ - moreEdges_);
+        return nullptr;
+    }
+
+    Edge* pointEdges_;
+    Edge* moreEdges_;
+    Int32* across_;
+    Edge* moreEnd_; // the last chained edge; a pointer, which the Int32 writes cannot alias
+};
+
+// Step 1, in rising polygon order: checks the corners and pairs the sides. False when a
+// corner names no point.
+Bool PairSides(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, SidePairing& pairing,
+               Int32* across)
 {
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon p = polygons[i];
         if (!PolygonCornersWithin(p, pointCount))
             return false;
-        ForEachSide(p, [&](Int32, Int32 lower, Int32) { ++ranges[lower].end; });
-        ForEachListedPoint(p, listedFrom, [&](Int32 point) { ++listCount[point - listedFrom]; });
+        // Written entry by entry and never read back while the polygon is worked on.
+        Int32* own = across + 4 * i;
+        own[0] = own[1] = own[2] = own[3] = -1;
+        pairing.Pair(i, 0, p.a, p.b, own);
+        pairing.Pair(i, 1, p.b, p.c, own);
+        pairing.Pair(i, 2, p.c, p.d, own);
+        pairing.Pair(i, 3, p.d, p.a, own);
     }
     return true;
 }
 
-// Step 2: turns the counts into empty ranges and offsets; each answers its total. Neither
-// passes Int32: a polygon has at most four sides and four points.
-Int32 RangesFromCounts(Int32 pointCount, PointRange* ranges)
+// Step 2, apart from step 1, whose loop it would crowd: counts the polygons per listed point
+// and notes the polygons that have one; answers how many it noted.
+Int32 CountListed(const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom, Int32* listCount,
+                  Int32* touching)
 {
-    Int32 total = 0;
-    for (Int32 point = 0; point < pointCount; ++point)
+    Int32 touched = 0;
+    for (Int32 i = 0; i < polygonCount; ++i)
     {
-        const Int32 begin = total;
-        total += ranges[point].end;
-        ranges[point] = PointRange{begin, begin};
+        const CPolygon p = polygons[i];
+        if (Highest(p) < listedFrom)
+            continue;
+        touching[touched++] = i;
+        ForEachListedPoint(p, listedFrom, [&](Int32 point) { ++listCount[point - listedFrom]; });
     }
-    return total;
+    return touched;
 }
 
+// Step 3: turns the counts into offsets; answers the total, which does not pass Int32: a
+// polygon has at most four points.
 Int32 OffsetsFromCounts(Int32 count, Int32* offsets)
 {
     Int32 total = 0;
@@ -124,48 +170,20 @@ Int32 OffsetsFromCounts(Int32 count, Int32* offsets)
     return total;
 }
 
-// Step 3, in rising polygon order: pairs each side with the first side of its edge, or makes
-// it that first side, and lists the polygon with its listed points (listStart[n] serves as
-// the fill position and ends at the next point's offset).
-void PairSides(const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom, PointRange* ranges,
-               Edge* edges, Int32* listStart, Int32* pointPolys, Int32* across)
+// Step 4: lists the noted polygons with their listed points (listStart[n] serves as the fill
+// position and ends at the next point's offset).
+void ListPolygons(const CPolygon* polygons, const Int32* touching, Int32 touchingCount,
+                  Int32 listedFrom, Int32* listStart, Int32* pointPolys)
 {
-    for (Int32 i = 0; i < polygonCount; ++i)
+    for (Int32 t = 0; t < touchingCount; ++t)
     {
-        // Written entry by entry and never read back while the polygon is worked on.
-        Int32* own = across + 4 * i;
-        own[0] = own[1] = own[2] = own[3] = -1;
-        const CPolygon p = polygons[i];
-        ForEachSide(p,
-                    [&](Int32 k, Int32 lower, Int32 higher)
-                    {
-                        // The side goes in as a new edge behind the point's edges, which stops
-                        // the search; it stays there when no edge of the point matched. The
-                        // counts leave room for it.
-                        PointRange& range = ranges[lower];
-                        Edge* const end = edges + range.end;
-                        *end = Edge{higher, 4 * i + k};
-                        Edge* edge = edges + range.begin;
-                        while (edge->higher != higher)
-                            ++edge;
-                        if (edge == end)
-                        {
-                            ++range.end;
-                            return;
-                        }
-                        const Int32 first = edge->first;
-                        if (first < 0 || first / 4 == i)
-                            return;
-                        across[first] = i;
-                        own[k] = first / 4;
-                        edge->first = -1;
-                    });
-        ForEachListedPoint(p, listedFrom,
+        const Int32 i = touching[t];
+        ForEachListedPoint(polygons[i], listedFrom,
                            [&](Int32 point) { pointPolys[listStart[point - listedFrom]++] = i; });
     }
 }
 
-// Step 4: moves the offsets that step 3 left one point up back to their points.
+// Step 5: moves the offsets that step 4 left one point up back to their points.
 void RestoreListStart(Int32 count, Int32* listStart)
 {
     for (Int32 n = count; n > 0; --n)
@@ -198,20 +216,26 @@ Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polyg
         return false;
     assert(listedFrom >= 0 && listedFrom <= pointCount);
     const Int32 listedCount = pointCount - listedFrom;
-    Work<PointRange> ranges(pointCount, true);
-    Work<Int32> listStart(Int64{listedCount} + 1, true);
-    if (!ranges.ok || !listStart.ok ||
-        !Count(pointCount, polygons, polygonCount, listedFrom, ranges.data, listStart.data))
-        return false;
-    const Int32 sides = RangesFromCounts(pointCount, ranges.data);
-    const Int32 listed = OffsetsFromCounts(listedCount, listStart.data);
-    Work<Edge> edges(sides, false);
-    Work<Int32> pointPolys(listed, false);
+    // Every side past a point's first edge may start an edge of its own.
+    Work<Edge> pointEdges(pointCount, true);
+    Work<Edge> moreEdges(4 * Int64{polygonCount} + 1, false);
     Work<Int32> across(4 * Int64{polygonCount}, false);
-    if (!edges.ok || !pointPolys.ok || !across.ok)
+    Work<Int32> listStart(Int64{listedCount} + 1, true);
+    Work<Int32> touching(listedCount > 0 ? polygonCount : 0, false);
+    if (!pointEdges.ok || !moreEdges.ok || !across.ok || !listStart.ok || !touching.ok)
         return false;
-    PairSides(polygons, polygonCount, listedFrom, ranges.data, edges.data, listStart.data,
-              pointPolys.data, across.data);
+    SidePairing pairing(pointEdges.data, moreEdges.data, across.data);
+    if (!PairSides(pointCount, polygons, polygonCount, pairing, across.data))
+        return false;
+    const Int32 touchingCount = listedCount > 0 ? CountListed(polygons, polygonCount, listedFrom,
+                                                              listStart.data, touching.data)
+                                                : 0;
+    const Int32 listed = OffsetsFromCounts(listedCount, listStart.data);
+    Work<Int32> pointPolys(listed, false);
+    if (!pointPolys.ok)
+        return false;
+    ListPolygons(polygons, touching.data, touchingCount, listedFrom, listStart.data,
+                 pointPolys.data);
     RestoreListStart(listedCount, listStart.data);
 
     std::swap(across_, across.data);

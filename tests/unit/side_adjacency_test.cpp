@@ -14,7 +14,8 @@ namespace
 
 // Adds to a scrambled grid what a Neighbor pairs in its own way: sides used three and four
 // times (some the same way round), a quad on two points, one on a single point, a quad that
-// shares all four sides with a second one, empty slots; then shuffles the polygons again.
+// shares all four sides with a second one, empty slots, a fan whose hub is the lower point of
+// many edges (one of its triangles twice, once turned over); then shuffles the polygons again.
 MeshData CrowdedSides(Int32 columns, Int32 rows, std::mt19937& random)
 {
     MeshData mesh = ScrambledQuadGrid(columns, rows, random);
@@ -35,6 +36,11 @@ MeshData CrowdedSides(Int32 columns, Int32 rows, std::mt19937& random)
     polygons.push_back(CPolygon(grid + 2, grid + 1, grid + 4, grid + 3));
     polygons.push_back(CPolygon(0, 0, 0, 0));
     polygons.push_back(CPolygon(0, 0, 5, 6));
+    const Int32 hub = static_cast<Int32>(random() % 4), rim = grid + 5, spokes = 5;
+    for (Int32 n = 0; n < spokes; ++n)
+        polygons.push_back(CPolygon(hub, rim + n, rim + (n + 1) % spokes));
+    polygons.push_back(CPolygon(hub, rim, rim + 1));
+    polygons.push_back(CPolygon(rim + 1, rim, hub));
     std::shuffle(polygons.begin(), polygons.end(), random);
     mesh.points.resize(grid + 10 + columns + 2); // the last two used by nothing
     return mesh;
