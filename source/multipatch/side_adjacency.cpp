@@ -11,14 +11,25 @@ namespace
 constexpr Int64 kMost = std::numeric_limits<Int32>::max();
 
 // An edge, kept with its lower point: its higher point (0 for none: a higher point is never
-// 0), its first side as 4 x polygon + side, or -1 once that side is paired, and the next edge
-// of the same lower point (0 for none). Each point holds its first edge itself, so that on a
-// quad mesh most sides find their edge with one read; the point's further edges are chained
-// from there in an array of their own, whose slot 0 stays unused.
+// 0) and its first side as 4 x polygon + side, or -1 once that side is paired.
 struct Edge
 {
     Int32 higher;
     Int32 first;
+};
+
+// The edges of a point: the first two in place, so that on a quad mesh every side finds its
+// edge with one read; the further ones chained from next (0 for none) in an array of their
+// own, whose slot 0 stays unused.
+struct PointEdges
+{
+    Edge edges[2];
+    Int32 next;
+};
+
+struct FurtherEdge
+{
+    Edge edge;
     Int32 next;
 };
 
@@ -67,8 +78,8 @@ void ForEachListedPoint(const CPolygon& p, Int32 listedFrom, Visit&& visit)
 class SidePairing
 {
   public:
-    SidePairing(Edge* pointEdges, Edge* moreEdges, Int32* across)
-        : pointEdges_(pointEdges), moreEdges_(moreEdges), across_(across), moreEnd_(moreEdges)
+    SidePairing(PointEdges* points, FurtherEdge* further, Int32* across)
+        : points_(points), further_(further), furtherEnd_(further), across_(across)
     {
     }
 
@@ -79,15 +90,8 @@ class SidePairing
         if (start == end)
             return;
         const Int32 lower = start < end ? start : end, higher = start < end ? end : start;
-        Edge& here = pointEdges_[lower];
-        Edge* edge = &here;
-        if (here.higher == 0)
-        {
-            here.higher = higher;
-            here.first = 4 * i + k;
-            return;
-        }
-        if (here.higher != higher && !(edge = FindFurther(here, higher, 4 * i + k)))
+        Edge* const edge = Find(points_[lower], higher, 4 * i + k);
+        if (!edge)
             return;
         // A first side already paired, or one of this polygon's own, leaves this side open.
         const Int32 first = edge->first;
@@ -99,22 +103,31 @@ class SidePairing
     }
 
   private:
-    // The further edge from the lower point of here to higher, or null after chaining a new
-    // one with side as its first side.
-    Edge* FindFurther(Edge& here, Int32 higher, Int32 side)
+    // The edge of point to higher, or null after making side the first side of a new one.
+    [[gnu::always_inline]] Edge* Find(PointEdges& point, Int32 higher, Int32 side)
     {
-        for (Int32 n = here.next; n != 0; n = moreEdges_[n].next)
-            if (moreEdges_[n].higher == higher)
-                return moreEdges_ + n;
-        *++moreEnd_ = Edge{higher, side, here.next};
-        here.next = static_cast<Int32>(moreEnd_ - moreEdges_);
+        for (Edge& edge : point.edges)
+        {
+            if (edge.higher == higher)
+                return &edge;
+            if (edge.higher == 0)
+            {
+                edge = Edge{higher, side};
+                return nullptr;
+            }
+        }
+        for (Int32 n = point.next; n != 0; n = further_[n].next)
+            if (further_[n].edge.higher == higher)
+                return &further_[n].edge;
+        *++furtherEnd_ = FurtherEdge{{higher, side}, point.next};
+        point.next = static_cast<Int32>(furtherEnd_ - further_);
         return nullptr;
     }
 
-    Edge* pointEdges_;
-    Edge* moreEdges_;
+    PointEdges* points_;
+    FurtherEdge* further_;
+    FurtherEdge* furtherEnd_; // the last one in use; a pointer, which Int32 writes cannot alias
     Int32* across_;
-    Edge* moreEnd_; // the last chained edge; a pointer, which the Int32 writes cannot alias
 };
 
 // Step 1, in rising polygon order: checks the corners and pairs the sides. False when a
@@ -216,15 +229,15 @@ Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polyg
         return false;
     assert(listedFrom >= 0 && listedFrom <= pointCount);
     const Int32 listedCount = pointCount - listedFrom;
-    // Every side past a point's first edge may start an edge of its own.
-    Work<Edge> pointEdges(pointCount, true);
-    Work<Edge> moreEdges(4 * Int64{polygonCount} + 1, false);
+    // Every side may start an edge of its own.
+    Work<PointEdges> points(pointCount, true);
+    Work<FurtherEdge> further(4 * Int64{polygonCount} + 1, false);
     Work<Int32> across(4 * Int64{polygonCount}, false);
     Work<Int32> listStart(Int64{listedCount} + 1, true);
     Work<Int32> touching(listedCount > 0 ? polygonCount : 0, false);
-    if (!pointEdges.ok || !moreEdges.ok || !across.ok || !listStart.ok || !touching.ok)
+    if (!points.ok || !further.ok || !across.ok || !listStart.ok || !touching.ok)
         return false;
-    SidePairing pairing(pointEdges.data, moreEdges.data, across.data);
+    SidePairing pairing(points.data, further.data, across.data);
     if (!PairSides(pointCount, polygons, polygonCount, pairing, across.data))
         return false;
     const Int32 touchingCount = listedCount > 0 ? CountListed(polygons, polygonCount, listedFrom,
