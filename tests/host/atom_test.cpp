@@ -32,6 +32,39 @@ TEST(HostLinks, HoldTheObjectItselfNotAnEqualOne)
     EXPECT_EQ(bc.GetObjectLink(1001, &doc), nullptr) << "not the copy of the same name";
 }
 
+// A link set over what an id held before (nothing, a number, a vector, another link) holds
+// only the new target, in a container and each of its copies on their own.
+TEST(HostLinks, ANewTargetReplacesWhateverTheIdHeld)
+{
+    BaseDocument doc;
+    BaseObject* first = BaseObject::Alloc(Onull);
+    BaseObject* second = BaseObject::Alloc(Onull);
+    doc.InsertObject(first, nullptr, nullptr);
+    doc.InsertObject(second, nullptr, nullptr);
+    BaseContainer bc;
+    bc.SetInt32(2, 5);
+    bc.SetVector(3, Vector(1, 2, 3));
+    bc.SetLink(4, first);
+    BaseLink toSecond;
+    toSecond.SetLink(second);
+    for (const Int32 id : {1, 2, 3, 4})
+    {
+        const BaseContainer before = bc;
+        bc.SetLink(id, second);
+        EXPECT_EQ(bc.GetObjectLink(id, &doc), second) << id;
+        EXPECT_EQ(bc.GetData(id), GeData(toSecond)) << id;
+        EXPECT_EQ(bc.GetInt32(id, -1), -1) << id;
+        EXPECT_EQ(bc.GetVector(id, Vector(9, 9, 9)), Vector(9, 9, 9)) << id;
+        EXPECT_EQ(before.GetObjectLink(4, &doc), first) << "the copy keeps its own link";
+        bc.SetLink(id, nullptr);
+        EXPECT_EQ(bc.GetObjectLink(id, &doc), nullptr) << id;
+        bc.SetLink(id, second);
+    }
+    EXPECT_EQ(bc.GetCount(), 4);
+    BaseObject::Free(first);
+    BaseObject::Free(second);
+}
+
 namespace
 {
 

@@ -143,7 +143,10 @@ void BaseContainer::SetLink(Int32 id, BaseList2D* target)
 {
     BaseLink link;
     link.SetLink(target);
-    SetData(id, GeData(link));
+    if (GeData* d = GetDataPointerW(id))
+        d->SetBaseLink(link);
+    else
+        SetData(id, GeData(link));
 }
 
 void BaseContainer::SetInt32(Int32 id, Int32 v)

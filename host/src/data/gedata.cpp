@@ -135,7 +135,11 @@ CustomDataType* GeData::GetCustomDataType(Int32 id) const
 
 void GeData::SetBaseLink(const BaseLink& link)
 {
-    *this = GeData(link);
+    // A link's holder is its own (copies get one of their own), so it takes the new target.
+    if (type_ == DA_ALIASLINK && link_)
+        *link_ = link;
+    else
+        *this = GeData(link);
 }
 
 bool GeData::IsPlain() const
