@@ -307,26 +307,43 @@ TEST(OptimizeTest, OnlyPolygonObjectsAreOptimized)
 
 TEST(OptimizeTest, ShortMemoryFailsWithTheMeshUnchangedAndNothingLeft)
 {
-    const MeshData mesh = TwoQuadsAndATriangle();
-    MeshPtr op = MakeMesh(mesh);
-    const Int64 liveAtStart = HostLiveBlocks();
-    Int64 failing = 1;
-    for (;; ++failing)
+    struct Case
     {
-        SCOPED_TRACE(failing);
-        HostFailAllocationAt(failing);
-        const Bool done = Optimize(op.get(), {});
-        HostFailAllocationAt(0);
-        if (done)
-            break;
-        EXPECT_EQ(Points(*op), mesh.points);
-        EXPECT_EQ(Polygons(*op), mesh.polygons);
-        ExpectUvw(Uvw(*op, 1), 1, {0, 1, 2, 3});
+        const char* name;
+        MeshData mesh;
+        Int32 pointsAfter;
+    } const cases[] = {
+        {"every point stays in use", TwoQuadsAndATriangle(), 7},
+        // Point 4 lies on point 0; polygons 0, 2 and 3 collapse, leaving points 2 to 5 unused.
+        {"points fall out of use",
+         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {5, 0, 0}, {0, 1, 0}},
+          {{2, 3, 3, 3}, {0, 1, 6, 6}, {4, 0, 5, 5}, {0, 0, 0, 0}}},
+         3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshPtr op = MakeMesh(c.mesh);
+        const Int64 liveAtStart = HostLiveBlocks();
+        Int64 failing = 1;
+        for (;; ++failing)
+        {
+            SCOPED_TRACE(failing);
+            HostFailAllocationAt(failing);
+            const Bool done = Optimize(op.get(), {});
+            HostFailAllocationAt(0);
+            if (done)
+                break;
+            EXPECT_EQ(Points(*op), c.mesh.points);
+            EXPECT_EQ(Polygons(*op), c.mesh.polygons);
+            ExpectUvw(Uvw(*op, 1), 1, {0, 1, 2, 3});
+            EXPECT_EQ(HostLiveBlocks(), liveAtStart);
+        }
+        EXPECT_GT(failing, 4);
+        EXPECT_EQ(op->GetPointCount(), c.pointsAfter);
+        EXPECT_TRUE(MeshFaults(*op).empty());
         EXPECT_EQ(HostLiveBlocks(), liveAtStart);
     }
-    EXPECT_GT(failing, 4);
-    EXPECT_EQ(op->GetPointCount(), 7);
-    EXPECT_EQ(HostLiveBlocks(), liveAtStart);
 }
 
 TEST(OptimizeTest, NewPointsAppendedAfterTheOldOnesStayConsecutiveInTheirOrder)

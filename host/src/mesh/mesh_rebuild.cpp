@@ -17,9 +17,23 @@ VariableTag* MeshRebuild::UvwTag() const
 
 Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
 {
+    return ReserveAtMost(pointCount, polygonCount) && Settle(pointCount, polygonCount, keepUvws);
+}
+
+Bool MeshRebuild::ReserveAtMost(Int32 pointCount, Int32 polygonCount)
+{
     assert(!fresh_);
     fresh_ = PolygonObject::AllocUncleared(pointCount, polygonCount);
-    if (!fresh_)
+    return fresh_ != nullptr;
+}
+
+Bool MeshRebuild::Settle(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
+{
+    assert(fresh_ && !freshUvws_);
+    assert(pointCount <= fresh_->GetPointCount() && polygonCount <= fresh_->GetPolygonCount());
+    // A shrink: the kept elements stay as the command wrote them.
+    if ((pointCount != fresh_->GetPointCount() || polygonCount != fresh_->GetPolygonCount()) &&
+        !fresh_->ResizeObject(pointCount, polygonCount))
         return false;
     const VariableTag* tag = UvwTag();
     assert(!keepUvws || !tag || tag->GetDataCount() == polygonCount);

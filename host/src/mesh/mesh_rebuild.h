@@ -20,6 +20,12 @@ class MeshRebuild
     // False when memory is short.
     Bool Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws = false);
 
+    // Reserve in two steps, for a command that knows its counts only once it has written its
+    // polygons: room for at most the counts, without UVW records; then the final counts (no
+    // higher), with the records as Reserve gives them. False when memory is short.
+    Bool ReserveAtMost(Int32 pointCount, Int32 polygonCount);
+    Bool Settle(Int32 pointCount, Int32 polygonCount, Bool keepUvws = false);
+
     // The arrays to fill (after Reserve). Uvws is null when op has no UVW tag.
     Vector* Points() { return fresh_->GetPointW(); }
     CPolygon* Polygons() { return fresh_->GetPolygonW(); }

@@ -559,23 +559,44 @@ struct Shaped
     Int32 kept = 0, reshaped = 0;
 };
 
-// Fills shape for each polygon on the merged points (target[i]: the point that point i merges
-// into) and marks in used (when not null) the points the kept polygons name. The arrays come
-// in as plain pointers, so that the byte stores do not make the compiler read the others anew.
-Shaped ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount,
-                     const Int32* target, Bool clean, UChar* shape, Bool* used)
+// Numbers the points each point ends up as, in place: index comes in as each point's merge
+// target (never above the point) and leaves as the new index of that target, the kept points
+// numbered in order; answers their count.
+Int32 NumberMergedPoints(Int32 pointCount, Int32* index)
+{
+    Int32 kept = 0;
+    for (Int32 i = 0; i < pointCount; ++i)
+    {
+        // Without a branch, as merged points come in no order: index[target] is already the
+        // target's new index for a merged point.
+        const Int32 target = index[i];
+        const Bool keep = target == i;
+        index[i] = keep ? kept : index[target];
+        kept += keep;
+    }
+    return kept;
+}
+
+// Fills shape for each polygon on the merged points (newIndex: the new index of the point each
+// point ends up as), writes the kept ones on those indices, reshaped, to to, and marks in used
+// (when not null) the new points they name. One pass: each polygon is read once. The arrays
+// come in as plain pointers, so that the byte stores do not make the compiler read the others
+// anew.
+Shaped ShapeAndWritePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount,
+                             const Int32* newIndex, Bool clean, UChar* shape, Bool* used,
+                             CPolygon* to)
 {
     Shaped shaped;
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon& p = polygons[i];
         assert(CornersWithin(p, pointCount));
-        const CPolygon q(target[p.a], target[p.b], target[p.c], target[p.d]);
+        const CPolygon q = Renumbered(p, newIndex);
         const UChar s = PolygonShape(q, clean);
         shape[i] = s;
         if (s == kRemoved)
             continue;
-        ++shaped.kept;
+        to[shaped.kept++] = Reshaped(q, s);
         shaped.reshaped += s != kSameShape;
         if (used)
             used[q.a] = used[q.b] = used[q.c] = used[q.d] = true;
@@ -583,23 +604,26 @@ Shaped ShapePolygons(const CPolygon* polygons, Int32 polygonCount, Int32 pointCo
     return shaped;
 }
 
-// Turns index (each point's merge target, never above the point) into the new index of the
-// point each point ends up as, -1 when that (with used) is unused; answers the kept count. The
-// kept points are those whose new index is the count of kept points below them.
-Int32 NumberKeptPoints(Int32 pointCount, const Bool* used, Int32* index)
+// Drops the points that no kept polygon uses (used, by new index, for count points) from the
+// numbering: newIndex (for pointCount points) and the corners of the polygons move to the
+// indices of the used points, -1 for an unused one. Answers the count of used points, count
+// itself (with nothing changed) when all are used, -1 when memory is short.
+Int32 DropUnusedPoints(const Bool* used, Int32 count, Int32 pointCount, Int32* newIndex,
+                       CPolygon* polygons, Int32 polygonCount)
 {
-    Int32 kept = 0;
+    const Int32 usedCount = static_cast<Int32>(std::count(used, used + count, true));
+    if (usedCount == count)
+        return count;
+    Block<Int32> remap(count, BlockFill::none);
+    if (!remap.ok)
+        return -1;
+    for (Int32 k = 0, next = 0; k < count; ++k)
+        remap.data[k] = used[k] ? next++ : -1;
     for (Int32 i = 0; i < pointCount; ++i)
-    {
-        // Without a branch, as merged points come in no order: index[target] is target itself
-        // for a kept point.
-        const Int32 target = index[i];
-        const Bool keep = target == i && (!used || used[i]);
-        const Int32 merged = index[target];
-        index[i] = target != i ? merged : keep ? kept : -1;
-        kept += keep;
-    }
-    return kept;
+        newIndex[i] = remap.data[newIndex[i]];
+    for (Int32 i = 0; i < polygonCount; ++i)
+        polygons[i] = Renumbered(polygons[i], remap.data);
+    return usedCount;
 }
 
 // Copies the kept points run by run: most of them keep their neighbours.
@@ -620,14 +644,6 @@ void CopyKeptPoints(const Vector* points, Int32 pointCount, const Int32* newInde
         kept += end - i;
         i = end;
     }
-}
-
-void WritePolygons(const CPolygon* polygons, Int32 polygonCount, const Int32* newIndex,
-                   const UChar* shape, CPolygon* to)
-{
-    for (Int32 i = 0; i < polygonCount; ++i)
-        if (shape[i] != kRemoved)
-            *to++ = Reshaped(Renumbered(polygons[i], newIndex), shape[i]);
 }
 
 // The records of the first count polygons, after their polygons' shapes; with inPlace, to
@@ -674,22 +690,31 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
             newIndex.data[i] = i;
     }
 
-    // Step 2: what becomes of each polygon on the merged points.
-    const Shaped shaped = ShapePolygons(polygons, polygonCount, pointCount, newIndex.data,
-                                        settings.polygons, shape.data, used.data);
+    // Step 2: the points each point ends up as, numbered in order as if every kept point stayed
+    // in use; it mostly does.
+    const Int32 mergedCount = NumberMergedPoints(pointCount, newIndex.data);
 
-    // Step 3: the kept points, numbered in order.
-    const Int32 newPointCount = NumberKeptPoints(pointCount, used.data, newIndex.data);
-
-    // Step 4: the new geometry and selections, put in place at once. When every polygon
-    // stays, the UVW records do too and only the reshaped ones change, in place.
+    // Step 3: what becomes of each polygon on the merged points, written as it is worked out.
     MeshRebuild rebuild(mesh);
+    if (!rebuild.ReserveAtMost(mergedCount, polygonCount))
+        return false;
+    const Shaped shaped =
+        ShapeAndWritePolygons(polygons, polygonCount, pointCount, newIndex.data, settings.polygons,
+                              shape.data, used.data, rebuild.Polygons());
+
+    // Step 4: the points left unused, when asked, go from the numbering.
+    const Int32 newPointCount =
+        used.data ? DropUnusedPoints(used.data, mergedCount, pointCount, newIndex.data,
+                                     rebuild.Polygons(), shaped.kept)
+                  : mergedCount;
+
+    // Step 5: the rest of the new geometry and selections, put in place at once. When every
+    // polygon stays, the UVW records do too and only the reshaped ones change, in place.
     const Int32 oldUvwCount = rebuild.OldUvwCount();
     const Bool keepUvws = shaped.kept == polygonCount && oldUvwCount == polygonCount;
-    if (!rebuild.Reserve(newPointCount, shaped.kept, keepUvws))
+    if (newPointCount < 0 || !rebuild.Settle(newPointCount, shaped.kept, keepUvws))
         return false;
     CopyKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
-    WritePolygons(polygons, polygonCount, newIndex.data, shape.data, rebuild.Polygons());
     UVWStruct* uvws = rebuild.Uvws();
     if (uvws && !(keepUvws && shaped.reshaped == 0))
         WriteUvws(rebuild.OldUvws(), std::min(oldUvwCount, polygonCount), shape.data, keepUvws,
