@@ -117,13 +117,18 @@ class CellGrid
         }
         const Float cx = p.x * perUnit_ + kShift, cy = p.y * perUnit_ + kShift,
                     cz = p.z * perUnit_ + kShift;
-        if (!(std::fabs(cx) <= kOutmost && std::fabs(cy) <= kOutmost && std::fabs(cz) <= kOutmost))
+        // One test for the three axes, without a branch each.
+        if (!((std::fabs(cx) <= kOutmost) & (std::fabs(cy) <= kOutmost) &
+              (std::fabs(cz) <= kOutmost)))
             return PlaceOutside(p, {cx, cy, cz}, place);
         const Float rx = cx + kRound, ry = cy + kRound, rz = cz + kRound;
         place.home = {Bits(rx), Bits(ry), Bits(rz)};
-        place.near =
-            static_cast<UChar>(NearSides(cx - (rx - kRound)) | NearSides(cy - (ry - kRound)) << 2 |
-                               NearSides(cz - (rz - kRound)) << 4);
+        const Float wx = cx - (rx - kRound), wy = cy - (ry - kRound), wz = cz - (rz - kRound);
+        // Mostly a point lies off every side; the sides are symmetric about the cell's middle.
+        if ((std::fabs(wx) <= highSide_) & (std::fabs(wy) <= highSide_) &
+            (std::fabs(wz) <= highSide_))
+            return true;
+        place.near = static_cast<UChar>(NearSides(wx) | NearSides(wy) << 2 | NearSides(wz) << 4);
         return true;
     }
 
