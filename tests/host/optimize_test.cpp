@@ -58,6 +58,16 @@ MeshData TwoQuadsAndATriangle()
             {{0, 1, 2, 3}, {4, 6, 7, 5}, {5, 7, 8, 8}}};
 }
 
+// TwoQuadsAndATriangle with the room a command leaves at the end: two unused points on one
+// place and an emptied polygon slot.
+MeshData WithUnusedRoomAtTheEnd()
+{
+    MeshData mesh = TwoQuadsAndATriangle();
+    mesh.points.insert(mesh.points.end(), {{7, 7, 7}, {7, 7, 7}});
+    mesh.polygons.push_back({0, 0, 0, 0});
+    return mesh;
+}
+
 } // namespace
 
 TEST(OptimizeTest, MergesClustersIntoTheirFirstPointKeepingOrderAndPositions)
@@ -314,6 +324,7 @@ TEST(OptimizeTest, ShortMemoryFailsWithTheMeshUnchangedAndNothingLeft)
         Int32 pointsAfter;
     } const cases[] = {
         {"every point stays in use", TwoQuadsAndATriangle(), 7},
+        {"only the last points fall out of use", WithUnusedRoomAtTheEnd(), 7},
         // Point 4 lies on point 0; polygons 0, 2 and 3 collapse, leaving points 2 to 5 unused.
         {"points fall out of use",
          {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {5, 0, 0}, {0, 1, 0}},
@@ -738,5 +749,34 @@ TEST(OptimizeTest, AnswersAsThePlainRuleDoesOnPairsAcrossCellSidesAlongEachAxis)
             EXPECT_LT(PlainOptimize(mesh, {}, s).points.size(), mesh.points.size() * 3 / 4)
                 << "the pairs merge";
             ExpectThePlainAnswer(mesh, {}, s);
+        }
+}
+
+TEST(OptimizeTest, AnswersAsThePlainRuleDoesWithUnusedRoomAtTheEnd)
+{
+    // A grid as a cut leaves it: points appended on grid points and beside them, all used,
+    // then room left at the end: points on one place off the grid and emptied polygon slots.
+    // Only the last points fall out of use, or (without the first polygon) the first one too.
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> corner(1, 48);
+    for (const Bool firstPolygon : {true, false})
+        for (const Float tolerance : {0.0, 0.01})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "tolerance " << tolerance << ", first polygon " << firstPolygon);
+            MeshData mesh = QuadGrid(6, 6);
+            if (!firstPolygon)
+                mesh.polygons.erase(mesh.polygons.begin());
+            for (Int32 i = 0; i < 12; ++i)
+            {
+                const Vector& p = mesh.points[corner(random)];
+                mesh.points.push_back(i % 3 ? p + Vector(0.5, 0.004, 0) : p);
+            }
+            for (Int32 i = 0; i < 6; ++i)
+                mesh.polygons.push_back(CPolygon(49 + 2 * i, 50 + 2 * i, corner(random), 1));
+            mesh.points.insert(mesh.points.end(), 10, Vector(0.25, 0.25, 0));
+            mesh.polygons.insert(mesh.polygons.end(), 8, CPolygon(0, 0, 0, 0));
+            ExpectThePlainAnswer(mesh, RandomSelections(random, mesh),
+                                 {tolerance, true, true, true});
         }
 }

@@ -616,14 +616,25 @@ Shaped ShapeAndWritePolygons(const CPolygon* polygons, Int32 polygonCount, Int32
 Int32 DropUnusedPoints(const Bool* used, Int32 count, Int32 pointCount, Int32* newIndex,
                        CPolygon* polygons, Int32 polygonCount)
 {
-    const Int32 usedCount = static_cast<Int32>(std::count(used, used + count, true));
-    if (usedCount == count)
+    const Bool* end = used + count;
+    const Bool* firstUnused = std::find(used, end, false);
+    if (firstUnused == end)
         return count;
+    const Int32 usedBefore = static_cast<Int32>(firstUnused - used);
+    // Mostly only the last points fall out of use (the room a command left at the end): the
+    // others keep their numbers.
+    if (std::find(firstUnused, end, true) == end)
+    {
+        for (Int32 i = 0; i < pointCount; ++i)
+            newIndex[i] = newIndex[i] < usedBefore ? newIndex[i] : -1;
+        return usedBefore;
+    }
     Block<Int32> remap(count, BlockFill::none);
     if (!remap.ok)
         return -1;
-    for (Int32 k = 0, next = 0; k < count; ++k)
-        remap.data[k] = used[k] ? next++ : -1;
+    Int32 usedCount = 0;
+    for (Int32 k = 0; k < count; ++k)
+        remap.data[k] = used[k] ? usedCount++ : -1;
     for (Int32 i = 0; i < pointCount; ++i)
         newIndex[i] = remap.data[newIndex[i]];
     for (Int32 i = 0; i < polygonCount; ++i)
