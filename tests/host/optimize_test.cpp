@@ -176,6 +176,30 @@ TEST(OptimizeTest, RemovedPolygonsLeaveTheOthersInOrderWithTheirRecords)
     EXPECT_EQ(static_cast<VariableTag*>(op->GetTag(Tuvw))->GetDataCount(), 2);
 }
 
+TEST(OptimizeTest, TheRecordsOfTheKeptPolygonsAreTheirsWhateverTheMemoryHeld)
+{
+    // Freed blocks of the host's kept sizes come back filled with a byte, so that a record the
+    // command does not write would show it.
+    for (Int64 size = 64; size <= 16384; size *= 2)
+    {
+        std::vector<UChar*> blocks;
+        for (Int32 i = 0; i < 16; ++i)
+        {
+            blocks.push_back(NewMem<UChar>(size));
+            ASSERT_NE(blocks.back(), nullptr);
+            std::fill_n(blocks.back(), size, UChar{0xab});
+        }
+        for (UChar* block : blocks)
+            DeleteMem(block);
+    }
+    MeshPtr op = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0.001, 0}},
+                           {{0, 1, 2, 3}, {1, 4, 2, 2}, {0, 4, 2, 3}, {0, 0, 0, 0}}});
+    ASSERT_TRUE(Optimize(op.get(), {}));
+    ASSERT_EQ(Polygons(*op), (std::vector<CPolygon>{{0, 1, 2, 3}, {0, 1, 2, 3}}));
+    ExpectUvw(Uvw(*op, 0), 0, {0, 1, 2, 3});
+    ExpectUvw(Uvw(*op, 1), 2, {0, 1, 2, 3});
+}
+
 TEST(OptimizeTest, SelectionsFollowTheirPolygonsAndSides)
 {
     // Polygon 0 is an emptied slot; polygon 2 loses its side a-b (point 4 lies on 0) and

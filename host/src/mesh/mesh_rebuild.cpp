@@ -15,9 +15,9 @@ VariableTag* MeshRebuild::UvwTag() const
     return static_cast<VariableTag*>(op_.GetTag(Tuvw));
 }
 
-Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
+Bool MeshRebuild::Reserve(Int32 pointCount, Int32 polygonCount, UvwRecords uvws)
 {
-    return ReserveAtMost(pointCount, polygonCount) && Settle(pointCount, polygonCount, keepUvws);
+    return ReserveAtMost(pointCount, polygonCount) && Settle(pointCount, polygonCount, uvws);
 }
 
 Bool MeshRebuild::ReserveAtMost(Int32 pointCount, Int32 polygonCount)
@@ -27,7 +27,7 @@ Bool MeshRebuild::ReserveAtMost(Int32 pointCount, Int32 polygonCount)
     return fresh_ != nullptr;
 }
 
-Bool MeshRebuild::Settle(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
+Bool MeshRebuild::Settle(Int32 pointCount, Int32 polygonCount, UvwRecords uvws)
 {
     assert(fresh_ && !freshUvws_);
     assert(pointCount <= fresh_->GetPointCount() && polygonCount <= fresh_->GetPolygonCount());
@@ -36,10 +36,11 @@ Bool MeshRebuild::Settle(Int32 pointCount, Int32 polygonCount, Bool keepUvws)
         !fresh_->ResizeObject(pointCount, polygonCount))
         return false;
     const VariableTag* tag = UvwTag();
-    assert(!keepUvws || !tag || tag->GetDataCount() == polygonCount);
-    if (!tag || keepUvws)
+    assert(uvws != UvwRecords::kept || !tag || tag->GetDataCount() == polygonCount);
+    if (!tag || uvws == UvwRecords::kept)
         return true;
-    freshUvws_ = VariableTag::Alloc(Tuvw, polygonCount);
+    freshUvws_ = uvws == UvwRecords::written ? VariableTag::AllocUncleared(Tuvw, polygonCount)
+                                             : VariableTag::Alloc(Tuvw, polygonCount);
     return freshUvws_ != nullptr;
 }
 

@@ -14,17 +14,25 @@ class MeshRebuild
     MeshRebuild(const MeshRebuild&) = delete;
     MeshRebuild& operator=(const MeshRebuild&) = delete;
 
+    // What becomes of op's UVW records: new ones, zero; op's own, kept where they are (for a
+    // change that keeps every polygon at its index), which Uvws answers to be edited in place;
+    // new ones the command writes every one of, left undefined until it does.
+    enum class UvwRecords
+    {
+        zero,
+        kept,
+        written,
+    };
+
     // Room for the new counts: points and polygons undefined (the command writes every one),
-    // UVW records zero. With keepUvws, for a change that keeps every polygon at its index,
-    // op's UVW records stay where they are and Uvws answers them, to be edited in place.
-    // False when memory is short.
-    Bool Reserve(Int32 pointCount, Int32 polygonCount, Bool keepUvws = false);
+    // UVW records as asked. False when memory is short.
+    Bool Reserve(Int32 pointCount, Int32 polygonCount, UvwRecords uvws = UvwRecords::zero);
 
     // Reserve in two steps, for a command that knows its counts only once it has written its
     // polygons: room for at most the counts, without UVW records; then the final counts (no
     // higher), with the records as Reserve gives them. False when memory is short.
     Bool ReserveAtMost(Int32 pointCount, Int32 polygonCount);
-    Bool Settle(Int32 pointCount, Int32 polygonCount, Bool keepUvws = false);
+    Bool Settle(Int32 pointCount, Int32 polygonCount, UvwRecords uvws = UvwRecords::zero);
 
     // The arrays to fill (after Reserve). Uvws is null when op has no UVW tag.
     Vector* Points() { return fresh_->GetPointW(); }

@@ -728,7 +728,12 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
     // polygon stays, the UVW records do too and only the reshaped ones change, in place.
     const Int32 oldUvwCount = rebuild.OldUvwCount();
     const Bool keepUvws = shaped.kept == polygonCount && oldUvwCount == polygonCount;
-    if (newPointCount < 0 || !rebuild.Settle(newPointCount, shaped.kept, keepUvws))
+    // A tag with a record for every polygon gives every kept polygon its record.
+    const MeshRebuild::UvwRecords uvwRecords = keepUvws ? MeshRebuild::UvwRecords::kept
+                                               : oldUvwCount >= polygonCount
+                                                   ? MeshRebuild::UvwRecords::written
+                                                   : MeshRebuild::UvwRecords::zero;
+    if (newPointCount < 0 || !rebuild.Settle(newPointCount, shaped.kept, uvwRecords))
         return false;
     CopyKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
     UVWStruct* uvws = rebuild.Uvws();
