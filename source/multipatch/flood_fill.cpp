@@ -1,5 +1,6 @@
 #include "multipatch/flood_fill.h"
 
+#include "corvella/host_blocks.h"
 #include "multipatch/cut_primitives.h"
 #include "multipatch/cut_split_record.h"
 #include "multipatch/side_adjacency.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -19,11 +21,6 @@ constexpr Int64 kFirstCapacity = 1024;
 class FillStack
 {
   public:
-    FillStack() = default;
-    FillStack(const FillStack&) = delete;
-    FillStack& operator=(const FillStack&) = delete;
-    ~FillStack() { DeleteMem(entries_); }
-
     // Room for four more entries.
     Bool Reserve() { return size_ + 4 <= capacity_ || Grow(); }
     // After Reserve, at most four times.
@@ -35,21 +32,21 @@ class FillStack
     Bool Grow()
     {
         const Int64 capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
-        Int32* entries = NewMem<Int32>(capacity);
+        HostBlock<Int32> entries(NewMem<Int32>(capacity));
         if (!entries)
         {
             RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
             return false;
         }
         if (size_ > 0)
-            std::memcpy(entries, entries_, static_cast<std::size_t>(size_) * sizeof(Int32));
-        DeleteMem(entries_);
-        entries_ = entries;
+            std::memcpy(entries.get(), entries_.get(),
+                        static_cast<std::size_t>(size_) * sizeof(Int32));
+        entries_ = std::move(entries);
         capacity_ = capacity;
         return true;
     }
 
-    Int32* entries_ = nullptr;
+    HostBlock<Int32> entries_;
     Int64 size_ = 0;
     Int64 capacity_ = 0;
 };
@@ -60,14 +57,9 @@ class FillStack
 class ChainPolygons
 {
   public:
-    ChainPolygons() = default;
-    ChainPolygons(const ChainPolygons&) = delete;
-    ChainPolygons& operator=(const ChainPolygons&) = delete;
-    ~ChainPolygons() { DeleteMem(words_); }
-
     Bool Init(const SideAdjacency& adjacency, Int32 firstNew)
     {
-        words_ = NewMemClear<UInt64>((Int64{adjacency.PolygonCount()} + 63) / 64);
+        words_ = AllocHostBlock<UInt64>((Int64{adjacency.PolygonCount()} + 63) / 64);
         if (!words_)
         {
             RaisePrebuiltError(PREBUILTERROR::OUTOFMEMORY);
@@ -87,7 +79,7 @@ class ChainPolygons
     Bool Has(Int32 polygon) const { return (words_[polygon >> 6] >> (polygon & 63)) & 1; }
 
   private:
-    UInt64* words_ = nullptr;
+    HostBlock<UInt64> words_;
 };
 
 // Whether side s of p joins two new points next to each other on the chain.
