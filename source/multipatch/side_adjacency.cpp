@@ -1,9 +1,9 @@
 #include "multipatch/side_adjacency.h"
 
 #include "corvella/grid.h"
+#include "corvella/host_blocks.h"
 
 #include <limits>
-#include <utility>
 
 namespace
 {
@@ -31,21 +31,6 @@ struct FurtherEdge
 {
     Edge edge;
     Int32 next;
-};
-
-// The work arrays of a build, freed on every way out.
-template <typename T> struct Work
-{
-    explicit Work(Int64 count, Bool clear)
-        : data(count > 0 ? (clear ? NewMemClear<T>(count) : NewMem<T>(count)) : nullptr),
-          ok(count <= 0 || data)
-    {
-    }
-    ~Work() { DeleteMem(data); }
-    Work(const Work&) = delete;
-    Work& operator=(const Work&) = delete;
-    T* data;
-    Bool ok;
 };
 
 Int32 Highest(const CPolygon& p)
@@ -230,30 +215,30 @@ Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polyg
     assert(listedFrom >= 0 && listedFrom <= pointCount);
     const Int32 listedCount = pointCount - listedFrom;
     // Every side may start an edge of its own.
-    Work<PointEdges> points(pointCount, true);
-    Work<FurtherEdge> further(4 * Int64{polygonCount} + 1, false);
-    Work<Int32> across(4 * Int64{polygonCount}, false);
-    Work<Int32> listStart(Int64{listedCount} + 1, true);
-    Work<Int32> touching(listedCount > 0 ? polygonCount : 0, false);
-    if (!points.ok || !further.ok || !across.ok || !listStart.ok || !touching.ok)
+    const HostBlock<PointEdges> points = AllocHostBlock<PointEdges>(pointCount);
+    const HostBlock<FurtherEdge> further(NewMem<FurtherEdge>(4 * Int64{polygonCount} + 1));
+    HostBlock<Int32> across(NewMem<Int32>(4 * Int64{polygonCount}));
+    HostBlock<Int32> listStart = AllocHostBlock<Int32>(Int64{listedCount} + 1);
+    const HostBlock<Int32> touching(NewMem<Int32>(listedCount > 0 ? polygonCount : 0));
+    if (!points || !further || !across || !listStart || !touching)
         return false;
-    SidePairing pairing(points.data, further.data, across.data);
-    if (!PairSides(pointCount, polygons, polygonCount, pairing, across.data))
+    SidePairing pairing(points.get(), further.get(), across.get());
+    if (!PairSides(pointCount, polygons, polygonCount, pairing, across.get()))
         return false;
     const Int32 touchingCount = listedCount > 0 ? CountListed(polygons, polygonCount, listedFrom,
-                                                              listStart.data, touching.data)
+                                                              listStart.get(), touching.get())
                                                 : 0;
-    const Int32 listed = OffsetsFromCounts(listedCount, listStart.data);
-    Work<Int32> pointPolys(listed, false);
-    if (!pointPolys.ok)
+    const Int32 listed = OffsetsFromCounts(listedCount, listStart.get());
+    HostBlock<Int32> pointPolys(NewMem<Int32>(listed));
+    if (!pointPolys)
         return false;
-    ListPolygons(polygons, touching.data, touchingCount, listedFrom, listStart.data,
-                 pointPolys.data);
-    RestoreListStart(listedCount, listStart.data);
+    ListPolygons(polygons, touching.get(), touchingCount, listedFrom, listStart.get(),
+                 pointPolys.get());
+    RestoreListStart(listedCount, listStart.get());
 
-    std::swap(across_, across.data);
-    std::swap(listStart_, listStart.data);
-    std::swap(pointPolys_, pointPolys.data);
+    across_ = across.release();
+    listStart_ = listStart.release();
+    pointPolys_ = pointPolys.release();
     polygonCount_ = polygonCount;
     listedFrom_ = listedFrom;
     listedCount_ = listedCount;
