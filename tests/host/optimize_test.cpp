@@ -1,4 +1,5 @@
 // The optimize command: merging, polygon clean-up, unused points, records that follow.
+#include "freed_blocks.h"
 #include "mesh_fixture.h"
 #include "mesh_validator.h"
 
@@ -178,20 +179,9 @@ TEST(OptimizeTest, RemovedPolygonsLeaveTheOthersInOrderWithTheirRecords)
 
 TEST(OptimizeTest, TheRecordsOfTheKeptPolygonsAreTheirsWhateverTheMemoryHeld)
 {
-    // Freed blocks of the host's kept sizes come back filled with a byte, so that a record the
-    // command does not write would show it.
-    for (Int64 size = 64; size <= 16384; size *= 2)
-    {
-        std::vector<UChar*> blocks;
-        for (Int32 i = 0; i < 16; ++i)
-        {
-            blocks.push_back(NewMem<UChar>(size));
-            ASSERT_NE(blocks.back(), nullptr);
-            std::fill_n(blocks.back(), size, UChar{0xab});
-        }
-        for (UChar* block : blocks)
-            DeleteMem(block);
-    }
+    // Freed blocks come back filled with a byte, so that a record the command does not write
+    // would show it.
+    FillFreedBlocks(0xab);
     MeshPtr op = MakeMesh({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0.001, 0}},
                            {{0, 1, 2, 3}, {1, 4, 2, 2}, {0, 4, 2, 3}, {0, 0, 0, 0}}});
     ASSERT_TRUE(Optimize(op.get(), {}));

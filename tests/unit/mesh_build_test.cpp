@@ -1,5 +1,6 @@
 // The MultiPatch mesh: the merge of the children, its failure codes and message boxes, and
 // the pipeline of host commands after it.
+#include "freed_blocks.h"
 #include "mesh_validator.h"
 #include "multipatch_scene.h"
 
@@ -78,25 +79,6 @@ class MeshBuildTest : public MultiPatchSceneTest
 String Text(Int32 id)
 {
     return GeLoadString(id);
-}
-
-// Hands the host's freed blocks of every kept size class back filled with the byte, so that
-// the next allocations of those sizes start out with it instead of zeros.
-void FillFreedBlocks(UChar byte)
-{
-    constexpr Int32 kBlocksPerSize = 64;
-    for (Int64 size = 64; size <= 16384; size *= 2)
-    {
-        UChar* blocks[kBlocksPerSize] = {};
-        for (UChar*& block : blocks)
-        {
-            block = NewMem<UChar>(size);
-            ASSERT_NE(block, nullptr);
-            std::fill_n(block, size, byte);
-        }
-        for (UChar*& block : blocks)
-            DeleteMem(block);
-    }
 }
 
 // The result's points, polygons and UVW records, byte for byte.
