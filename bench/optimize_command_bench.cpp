@@ -86,8 +86,12 @@ PolygonObject* MakeScatteredGrid(Int32 n)
         return nullptr;
     Vector* points = mesh->GetPointW();
     for (Int32 i = 0; i < mesh->GetPointCount(); ++i)
-        points[i] += Vector(0.4 * ((i * 7919) % 1000) / 1000.0, 0.4 * ((i * 104729) % 997) / 997.0,
+    {
+        // The y scatter's product wraps as a 32-bit number, done unsigned so that it is defined.
+        const Int32 wrapped = static_cast<Int32>(static_cast<UInt32>(i) * 104729u);
+        points[i] += Vector(0.4 * ((i * 7919) % 1000) / 1000.0, 0.4 * (wrapped % 997) / 997.0,
                             0.3 * ((i * 31) % 101) / 101.0);
+    }
     return mesh;
 }
 
