@@ -327,7 +327,8 @@ class MeshBuild
         }
         UVWHandle data = tag->GetDataAddressW();
         const CPolygon* polygons = result_->GetPolygonR();
-        for (Int32 i = 0; i < count; ++i)
+        // Last to first: the tag's clear has just passed its last records, still in cache.
+        for (Int32 i = count; i-- > 0;)
         {
             const CPolygon& p = polygons[i];
             UVWTag::Set(data, i, UVWStruct(uvws_[p.a], uvws_[p.b], uvws_[p.c], uvws_[p.d]));
