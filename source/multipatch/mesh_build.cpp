@@ -191,7 +191,7 @@ class MeshBuild
             return nullptr;
         }
         uvwOn_ = bc_.GetBool(MULTIPATCH_UVW);
-        if (!Allocate(totals, children.seamCapacity, error) || !Merge(first))
+        if (!Allocate(totals, children.seamCapacity, error) || !Merge(first, totals.objects))
             return nullptr;
         const MergedPoints merged{result_->GetPointW(), uvws_, pointOffsets_, totals.objects};
         if (!WeldSharedBorders(doc_, op_, children_, childCount_, merged,
@@ -258,25 +258,42 @@ class MeshBuild
 
     // Copies each merged object's points (by its matrix) and polygons (onto its points) into
     // the result, and each polygon's UVWs onto its points; false for a chain object without
-    // UVWs while they are on.
-    Bool Merge(const BaseObject* first)
+    // UVWs while they are on. The objects go last to first: the result's clear has just passed
+    // the last ones' points and polygons, which are still in cache.
+    Bool Merge(const BaseObject* first, Int32 objectCount)
+    {
+        const BaseObject* last = nullptr;
+        if (!FillOffsets(first, last))
+            return false;
+        Int32 k = objectCount;
+        for (const BaseObject* op = last; k > 0; op = op->GetPred())
+            if (IsMerged(op))
+            {
+                --k;
+                MergeObject(static_cast<const PolygonObject&>(*op), pointOffsets_[k],
+                            polygonOffsets_[k], uvwOn_ ? UvwRecords(op) : nullptr);
+            }
+        return true;
+    }
+
+    // The first point and polygon of each merged object and the totals after them, and the
+    // chain's last object; false for a chain object without UVWs while they are on.
+    Bool FillOffsets(const BaseObject* first, const BaseObject*& last)
     {
         Int32 k = 0;
         Int32 pointBase = 0;
         Int32 polygonBase = 0;
         for (const BaseObject* op = first; op; op = op->GetNext())
         {
+            last = op;
             pointOffsets_[k] = pointBase;
             polygonOffsets_[k] = polygonBase;
-            const void* uvws = uvwOn_ ? UvwRecords(op) : nullptr;
-            if (uvwOn_ && !uvws)
+            if (uvwOn_ && !UvwRecords(op))
                 return NoMemorySwitchingOff(MULTIPATCH_UVW);
             if (!IsMerged(op))
                 continue;
-            const auto& poly = static_cast<const PolygonObject&>(*op);
-            MergeObject(poly, pointBase, polygonBase, uvws);
-            pointBase += poly.GetPointCount();
-            polygonBase += poly.GetPolygonCount();
+            pointBase += op->GetTagDataCount(Tpoint);
+            polygonBase += op->GetTagDataCount(Tpolygon);
             ++k;
         }
         pointOffsets_[k] = pointBase;
