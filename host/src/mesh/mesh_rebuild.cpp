@@ -44,6 +44,12 @@ Bool MeshRebuild::Settle(Int32 pointCount, Int32 polygonCount, UvwRecords uvws)
     return freshUvws_ != nullptr;
 }
 
+void MeshRebuild::TakeOwnPoints()
+{
+    assert(fresh_ && fresh_->GetPointCount() <= op_.GetPointCount());
+    op_.ExchangePointsWith(*fresh_, fresh_->GetPointCount());
+}
+
 UVWStruct* MeshRebuild::Uvws()
 {
     VariableTag* records = freshUvws_ ? freshUvws_ : UvwTag();

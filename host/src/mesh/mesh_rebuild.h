@@ -34,6 +34,12 @@ class MeshRebuild
     Bool ReserveAtMost(Int32 pointCount, Int32 polygonCount);
     Bool Settle(Int32 pointCount, Int32 polygonCount, UvwRecords uvws = UvwRecords::zero);
 
+    // After Settle: the new geometry takes op's own point array when it keeps the settled
+    // count in place, so that Points answers op's points, for a command that moves each kept
+    // point to an index at or below its old one (most stay where they are). Otherwise Points
+    // stays the array to fill. Nothing may read op's points afterwards, before Commit.
+    void TakeOwnPoints();
+
     // The arrays to fill (after Reserve). Uvws is null when op has no UVW tag.
     Vector* Points() { return fresh_->GetPointW(); }
     CPolygon* Polygons() { return fresh_->GetPolygonW(); }

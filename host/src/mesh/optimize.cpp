@@ -642,8 +642,10 @@ Int32 DropUnusedPoints(const Bool* used, Int32 count, Int32 pointCount, Int32* n
     return usedCount;
 }
 
-// Copies the kept points run by run: most of them keep their neighbours.
-void CopyKeptPoints(const Vector* points, Int32 pointCount, const Int32* newIndex, Vector* to)
+// Moves the kept points run by run to their new indices in to, which may be points itself (each
+// goes to an index at or below its old one): most of them keep their neighbours, and in place
+// most keep their index too.
+void MoveKeptPoints(const Vector* points, Int32 pointCount, const Int32* newIndex, Vector* to)
 {
     for (Int32 i = 0, kept = 0; i < pointCount;)
     {
@@ -655,8 +657,9 @@ void CopyKeptPoints(const Vector* points, Int32 pointCount, const Int32* newInde
         Int32 end = i + 1;
         while (end < pointCount && newIndex[end] == kept + (end - i))
             ++end;
-        std::memcpy(static_cast<void*>(to + kept), points + i,
-                    sizeof(Vector) * static_cast<size_t>(end - i));
+        if (to + kept != points + i)
+            std::memmove(static_cast<void*>(to + kept), points + i,
+                         sizeof(Vector) * static_cast<size_t>(end - i));
         kept += end - i;
         i = end;
     }
@@ -735,12 +738,14 @@ Bool RunOptimizeCommand(ModelingCommandData& data)
                                                    : MeshRebuild::UvwRecords::zero;
     if (newPointCount < 0 || !rebuild.Settle(newPointCount, shaped.kept, uvwRecords))
         return false;
-    CopyKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
     UVWStruct* uvws = rebuild.Uvws();
     if (uvws && !(keepUvws && shaped.reshaped == 0))
         WriteUvws(rebuild.OldUvws(), std::min(oldUvwCount, polygonCount), shape.data, keepUvws,
                   uvws);
     CarrySelections(mesh, newIndex.data, shape.data, rebuild);
+    // Last, as the points may now move within the mesh's own array.
+    rebuild.TakeOwnPoints();
+    MoveKeptPoints(points, pointCount, newIndex.data, rebuild.Points());
     rebuild.Commit();
     return true;
 }

@@ -445,6 +445,19 @@ void PointObject::ExchangeGeometry(BaseObject& other)
     std::swap(pointRoom_, target.pointRoom_);
 }
 
+Bool PointObject::ExchangePointsWith(PointObject& other, Int32 count)
+{
+    assert(count >= 0 && count <= pointCount_);
+    if (!points_ || !FitsInPlace(count, pointRoom_))
+        return false;
+    std::swap(points_, other.points_);
+    std::swap(pointRoom_, other.pointRoom_);
+    pointCount_ = std::exchange(other.pointCount_, count);
+    SetDirty(DIRTYFLAGS::DATA);
+    other.SetDirty(DIRTYFLAGS::DATA);
+    return true;
+}
+
 PolygonObject::~PolygonObject()
 {
     HostFree(polygons_);

@@ -250,6 +250,12 @@ class PointObject : public BaseObject
     Int32 GetTagDataCount(Int32 type) const override;
     const void* GetTagDataR(Int32 type) const override;
     Vector GetRad() const override;
+    // Host internal (modelling commands): exchanges the point arrays with other when this
+    // object's array keeps its first count points in place (count at most its point count):
+    // other then holds those count points, and this object other's array with other's count.
+    // False, with nothing changed, when the array would not stay in place. Both are marked
+    // changed.
+    Bool ExchangePointsWith(PointObject& other, Int32 count);
 
   protected:
     explicit PointObject(Int32 type) : BaseObject(type) {}
