@@ -18,13 +18,16 @@ struct Edge
     Int32 first;
 };
 
+// A higher point no edge has: the mark of a point whose second slot heads a chain.
+constexpr Int32 kChained = -1;
+
 // The edges of a point: the first two in place, so that on a quad mesh every side finds its
-// edge with one read; the further ones chained from next (0 for none) in an array of their
-// own, whose slot 0 stays unused.
+// edge with one read of 16 bytes. A point with more has its second edge moved to a chain in an
+// array of its own (slot 0 unused, next 0 for none) and its second slot holding kChained and
+// the chain's first entry.
 struct PointEdges
 {
     Edge edges[2];
-    Int32 next;
 };
 
 struct FurtherEdge
@@ -91,21 +94,37 @@ class SidePairing
     // The edge of point to higher, or null after making side the first side of a new one.
     [[gnu::always_inline]] Edge* Find(PointEdges& point, Int32 higher, Int32 side)
     {
-        for (Edge& edge : point.edges)
+        Edge* const edges = point.edges;
+        if (edges[0].higher == higher)
+            return &edges[0];
+        if (edges[0].higher == 0)
         {
-            if (edge.higher == higher)
-                return &edge;
-            if (edge.higher == 0)
-            {
-                edge = Edge{higher, side};
-                return nullptr;
-            }
+            edges[0] = Edge{higher, side};
+            return nullptr;
         }
-        for (Int32 n = point.next; n != 0; n = further_[n].next)
+        if (edges[1].higher == higher)
+            return &edges[1];
+        if (edges[1].higher == 0)
+        {
+            edges[1] = Edge{higher, side};
+            return nullptr;
+        }
+        return FindFurther(edges[1], higher, side);
+    }
+
+    // Find past the two slots: second is the point's second slot.
+    [[gnu::noinline]] Edge* FindFurther(Edge& second, Int32 higher, Int32 side)
+    {
+        if (second.higher != kChained)
+        {
+            *++furtherEnd_ = FurtherEdge{second, 0};
+            second = Edge{kChained, static_cast<Int32>(furtherEnd_ - further_)};
+        }
+        for (Int32 n = second.first; n != 0; n = further_[n].next)
             if (further_[n].edge.higher == higher)
                 return &further_[n].edge;
-        *++furtherEnd_ = FurtherEdge{{higher, side}, point.next};
-        point.next = static_cast<Int32>(furtherEnd_ - further_);
+        *++furtherEnd_ = FurtherEdge{{higher, side}, second.first};
+        second.first = static_cast<Int32>(furtherEnd_ - further_);
         return nullptr;
     }
 
@@ -115,16 +134,20 @@ class SidePairing
     Int32* across_;
 };
 
-// Step 1, in rising polygon order: checks the corners and pairs the sides. False when a
-// corner names no point.
-Bool PairSides(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, SidePairing& pairing,
-               Int32* across)
+// Step 1, in rising polygon order: checks the corners, pairs the sides and notes the polygons
+// with a point from listedFrom on in touching (*touched of them), as the polygons are read
+// only once. False when a corner names no point.
+Bool PairSides(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom,
+               SidePairing& pairing, Int32* across, Int32* touching, Int32* touched)
 {
+    Int32 noted = 0;
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon p = polygons[i];
         if (!PolygonCornersWithin(p, pointCount))
             return false;
+        if (Highest(p) >= listedFrom)
+            touching[noted++] = i;
         // Written entry by entry and never read back while the polygon is worked on.
         Int32* own = across + 4 * i;
         own[0] = own[1] = own[2] = own[3] = -1;
@@ -133,24 +156,17 @@ Bool PairSides(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, S
         pairing.Pair(i, 2, p.c, p.d, own);
         pairing.Pair(i, 3, p.d, p.a, own);
     }
+    *touched = noted;
     return true;
 }
 
-// Step 2, apart from step 1, whose loop it would crowd: counts the polygons per listed point
-// and notes the polygons that have one; answers how many it noted.
-Int32 CountListed(const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom, Int32* listCount,
-                  Int32* touching)
+// Step 2: counts the polygons per listed point.
+void CountListed(const CPolygon* polygons, const Int32* touching, Int32 touchingCount,
+                 Int32 listedFrom, Int32* listCount)
 {
-    Int32 touched = 0;
-    for (Int32 i = 0; i < polygonCount; ++i)
-    {
-        const CPolygon p = polygons[i];
-        if (Highest(p) < listedFrom)
-            continue;
-        touching[touched++] = i;
-        ForEachListedPoint(p, listedFrom, [&](Int32 point) { ++listCount[point - listedFrom]; });
-    }
-    return touched;
+    for (Int32 t = 0; t < touchingCount; ++t)
+        ForEachListedPoint(polygons[touching[t]], listedFrom,
+                           [&](Int32 point) { ++listCount[point - listedFrom]; });
 }
 
 // Step 3: turns the counts into offsets; answers the total, which does not pass Int32: a
@@ -223,11 +239,11 @@ Bool SideAdjacency::Init(Int32 pointCount, const CPolygon* polygons, Int32 polyg
     if (!points || !further || !across || !listStart || !touching)
         return false;
     SidePairing pairing(points.get(), further.get(), across.get());
-    if (!PairSides(pointCount, polygons, polygonCount, pairing, across.get()))
+    Int32 touchingCount = 0;
+    if (!PairSides(pointCount, polygons, polygonCount, listedFrom, pairing, across.get(),
+                   touching.get(), &touchingCount))
         return false;
-    const Int32 touchingCount = listedCount > 0 ? CountListed(polygons, polygonCount, listedFrom,
-                                                              listStart.get(), touching.get())
-                                                : 0;
+    CountListed(polygons, touching.get(), touchingCount, listedFrom, listStart.get());
     const Int32 listed = OffsetsFromCounts(listedCount, listStart.get());
     HostBlock<Int32> pointPolys(NewMem<Int32>(listed));
     if (!pointPolys)
