@@ -23,8 +23,12 @@ class FillStack
   public:
     // Room for four more entries.
     Bool Reserve() { return size_ + 4 <= capacity_ || Grow(); }
-    // After Reserve, at most four times.
-    void Push(Int32 polygon) { entries_[size_++] = polygon; }
+    // After Reserve, at most four times: pushes polygon when push is true.
+    void PushIf(Int32 polygon, Bool push)
+    {
+        entries_[size_] = polygon;
+        size_ += push;
+    }
     Bool Empty() const { return size_ == 0; }
     Int32 Pop() { return entries_[--size_]; }
 
@@ -101,24 +105,24 @@ void Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
     const Int32* across = adjacency.Across(p);
     const UChar inside = flags[p] & CUT_FLAG_INSIDE;
     const Bool onChain = chain.Has(p);
-    Int32 unvisited[4];
-    Int32 count = 0;
+    // A label never marks a polygon visited, so which neighbours are open holds for the pushes.
+    Bool open[4];
     for (Int32 side = 0; side < 4; ++side)
     {
         const Int32 q = across[side];
-        if (q < 0 || (flags[q] & CUT_FLAG_VISITED))
+        open[side] = q >= 0 && !(flags[q] & CUT_FLAG_VISITED);
+        if (!open[side])
             continue;
         // The fill goes on with one of these neighbours: its record is fetched meanwhile,
         // which on a large mesh is far from p's.
         __builtin_prefetch(adjacency.Across(q));
-        unvisited[count++] = q;
         if (!onChain || !IsChainSide(polygons[p], side, firstNew, wrap))
             flags[q] = inside;
         else if (!inside)
             flags[q] = CUT_FLAG_INSIDE;
     }
-    while (count > 0)
-        stack.Push(unvisited[--count]);
+    for (Int32 side = 3; side >= 0; --side)
+        stack.PushIf(across[side], open[side]);
 }
 
 } // namespace
