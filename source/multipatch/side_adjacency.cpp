@@ -1,6 +1,5 @@
 #include "multipatch/side_adjacency.h"
 
-#include "corvella/grid.h"
 #include "corvella/host_blocks.h"
 
 #include <limits>
@@ -36,11 +35,13 @@ struct FurtherEdge
     Int32 next;
 };
 
-Int32 Highest(const CPolygon& p)
+// The highest corner of p, compared unsigned so that a negative corner is higher than any
+// point.
+UInt32 HighestCorner(const CPolygon& p)
 {
-    const Int32 ab = p.a > p.b ? p.a : p.b;
-    const Int32 cd = p.c > p.d ? p.c : p.d;
-    return ab > cd ? ab : cd;
+    const auto higher = [](Int32 x, Int32 y)
+    { return static_cast<UInt32>(x) > static_cast<UInt32>(y) ? x : y; };
+    return static_cast<UInt32>(higher(higher(p.a, p.b), higher(p.c, p.d)));
 }
 
 // Calls visit(point) for each different point of p from listedFrom on, in corner order.
@@ -144,9 +145,10 @@ Bool PairSides(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, I
     for (Int32 i = 0; i < polygonCount; ++i)
     {
         const CPolygon p = polygons[i];
-        if (!PolygonCornersWithin(p, pointCount))
+        const UInt32 highest = HighestCorner(p);
+        if (highest >= static_cast<UInt32>(pointCount))
             return false;
-        if (Highest(p) >= listedFrom)
+        if (static_cast<Int32>(highest) >= listedFrom)
             touching[noted++] = i;
         // Written entry by entry and never read back while the polygon is worked on.
         Int32* own = across + 4 * i;
