@@ -82,9 +82,10 @@ class SidePairing
         Edge* const edge = Find(points_[lower], higher, 4 * i + k);
         if (!edge)
             return;
-        // A first side already paired, or one of this polygon's own, leaves this side open.
+        // A first side already paired (-1), or one of this polygon's own (from 4 x i on),
+        // leaves this side open: one unsigned comparison tells both.
         const Int32 first = edge->first;
-        if (first < 0 || first >> 2 == i)
+        if (static_cast<UInt32>(first) >= static_cast<UInt32>(4 * i))
             return;
         across_[first] = i;
         own[k] = first >> 2;
