@@ -98,11 +98,11 @@ Bool IsChainSide(const CPolygon& p, Int32 side, Int32 firstNew, Int32 wrap)
 }
 
 // Labels p's unvisited neighbours from p's state, side by side, and pushes them for the
-// descent, side 0 on top.
-void Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar* flags,
-           const SideAdjacency& adjacency, const ChainPolygons& chain, FillStack& stack)
+// descent, side 0 on top. records are the adjacency's four entries per polygon.
+void Enter(const CPolygon* polygons, const Int32* records, Int32 p, Int32 firstNew, Int32 wrap,
+           UChar* flags, const ChainPolygons& chain, FillStack& stack)
 {
-    const Int32* across = adjacency.Across(p);
+    const Int32* across = records + 4 * Int64{p};
     const UChar inside = flags[p] & CUT_FLAG_INSIDE;
     const Bool onChain = chain.Has(p);
     // A label never marks a polygon visited, so which neighbours are open holds for the pushes.
@@ -115,7 +115,7 @@ void Enter(const CPolygon* polygons, Int32 p, Int32 firstNew, Int32 wrap, UChar*
             continue;
         // The fill goes on with one of these neighbours: its record is fetched meanwhile,
         // which on a large mesh is far from p's.
-        __builtin_prefetch(adjacency.Across(q));
+        __builtin_prefetch(records + 4 * Int64{q});
         if (!onChain || !IsChainSide(polygons[p], side, firstNew, wrap))
             flags[q] = inside;
         else if (!inside)
@@ -137,12 +137,15 @@ Bool FloodFillInside(const CPolygon* polygons, Int32 seed, Int32 firstNew, Int32
     if (!chain.Init(adjacency, firstNew))
         return false;
     FillStack stack;
+    // Read through a pointer of the fill's own, which the flag writes (char writes, which may
+    // alias anything) do not make the compiler fetch again.
+    const Int32* const records = adjacency.Across(0);
     Int32 p = seed;
     for (;;)
     {
         if (!stack.Reserve())
             return false;
-        Enter(polygons, p, firstNew, wrap, flags, adjacency, chain, stack);
+        Enter(polygons, records, p, firstNew, wrap, flags, chain, stack);
         do
         {
             if (stack.Empty())
