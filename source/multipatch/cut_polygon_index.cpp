@@ -25,9 +25,9 @@ constexpr Float kConditionedAmplification = 1e6; // the square root of kIllCondi
 // Beyond this amplification rounding can carry a hit anywhere.
 constexpr Float kUnboundedAmplification = 1e12;
 // A point's place in the band's cells for the quick test of IndexCasts, in sixteenths of a
-// cell counted from the padding cell before the band's first: its column in bits 0 to 15, its
-// row in bits 16 to 31. A box's reach stays within a sixteenth of a cell, and rounding of the
-// place within another; kFineSlack covers both with room.
+// cell counted from the first padding cell before the band's first: its column in bits 0 to
+// 15, its row in bits 16 to 31. A box's reach stays within a sixteenth of a cell, and rounding
+// of the place within another; kFineSlack covers both with room.
 constexpr Int32 kFine = 16;
 constexpr UInt32 kFineMask = 0xffff;
 constexpr Int32 kRowShift = 16;
@@ -38,8 +38,13 @@ constexpr UInt32 kFineSlack = 4;
 constexpr Int32 kCoarse = 6;
 constexpr Int32 kCoarseShift = 32;
 constexpr UInt64 kNearBlock = UInt64{1} << 63;
+// Padding cells before the band's first and after its last. A place beyond the padding counts
+// as in the middle of the outermost padding cell; two before the band keep such places out of
+// the two by two cells next to the band's first, where its ring may be marked.
+constexpr Int32 kLowPadding = 2;
+constexpr Int32 kHighPadding = 1;
 // The most cells a side of the band may have for the places to fit in 16 bits.
-constexpr Int32 kMostLocatedCells = 4094;
+constexpr Int32 kMostLocatedCells = 0xffff / kFine - kLowPadding - kHighPadding;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
 
 Bool HasSide(const CPolygon& p, Int32 k)
@@ -490,10 +495,12 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     places = BandPlaces();
     if (pointCount_ < 1 || band_.columns > kMostLocatedCells || band_.rows > kMostLocatedCells)
         return true;
-    // The band with a padding cell round it, where nothing is marked; places beyond the
-    // padding's middle count as there.
-    places.stride = band_.columns + 3;
-    const Int64 sums = static_cast<Int64>(places.stride) * (band_.rows + 3);
+    // The band with padding cells round it, where nothing is marked; places beyond the
+    // outermost padding cells' middles count as there.
+    const Int32 paddedColumns = band_.columns + kLowPadding + kHighPadding;
+    const Int32 paddedRows = band_.rows + kLowPadding + kHighPadding;
+    places.stride = paddedColumns + 1;
+    const Int64 sums = static_cast<Int64>(places.stride) * (paddedRows + 1);
     places.cells = NewMem<PointCell>(pointCount_);
     places.marked = NewMemClear<Int32>(sums);
     places.clear = NewMem<UChar>(sums);
@@ -504,32 +511,34 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     }
     // marked[r * stride + c]: the marked cells among the padded rows before r and columns
     // before c.
+    constexpr Int32 kFirst = kLowPadding + 1; // where the band's first cell is summed
     for (Int32 r = 0; r < band_.rows; ++r)
     {
         Int32 inRow = 0;
         for (Int32 c = 0; c < band_.columns; ++c)
         {
             inRow += bandMarks_[static_cast<Int64>(r) * band_.columns + c] != 0;
-            places.marked[(r + 2) * Int64{places.stride} + c + 2] =
-                places.marked[(r + 1) * Int64{places.stride} + c + 2] + inRow;
+            places.marked[(r + kFirst) * Int64{places.stride} + c + kFirst] =
+                places.marked[(r + kFirst - 1) * Int64{places.stride} + c + kFirst] + inRow;
         }
-        for (Int32 c = band_.columns + 2; c < places.stride; ++c)
-            places.marked[(r + 2) * Int64{places.stride} + c] =
-                places.marked[(r + 2) * Int64{places.stride} + c - 1];
+        for (Int32 c = band_.columns + kFirst; c < places.stride; ++c)
+            places.marked[(r + kFirst) * Int64{places.stride} + c] =
+                places.marked[(r + kFirst) * Int64{places.stride} + c - 1];
     }
-    for (Int32 c = 0; c < places.stride; ++c)
-        places.marked[(band_.rows + 2) * Int64{places.stride} + c] =
-            places.marked[(band_.rows + 1) * Int64{places.stride} + c];
+    for (Int32 r = band_.rows + kFirst; r <= paddedRows; ++r)
+        for (Int32 c = 0; c < places.stride; ++c)
+            places.marked[r * Int64{places.stride} + c] =
+                places.marked[(r - 1) * Int64{places.stride} + c];
     // clear[r * stride + c]: whether the two by two padded cells from row r and column c
     // hold no marked cell (beyond the padding there is none).
-    for (Int32 r = 0; r < band_.rows + 2; ++r)
-        for (Int32 c = 0; c < band_.columns + 2; ++c)
+    for (Int32 r = 0; r < paddedRows; ++r)
+        for (Int32 c = 0; c < paddedColumns; ++c)
             places.clear[r * Int64{places.stride} + c] =
-                places.MarkedIn(c, r, std::min(c + 1, band_.columns + 1),
-                                std::min(r + 1, band_.rows + 1)) == 0;
+                places.MarkedIn(c, r, std::min(c + 1, paddedColumns - 1),
+                                std::min(r + 1, paddedRows - 1)) == 0;
     // nearBlock[row * blocks + column]: a mark within a cell of that block.
-    const Int32 blocks = (band_.columns + 2) / kCoarse + 1;
-    const Int32 blockRows = (band_.rows + 2) / kCoarse + 1;
+    const Int32 blocks = (paddedColumns - 1) / kCoarse + 1;
+    const Int32 blockRows = (paddedRows - 1) / kCoarse + 1;
     UChar* nearBlock = NewMem<UChar>(static_cast<Int64>(blocks) * blockRows);
     if (!nearBlock)
     {
@@ -539,12 +548,12 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     for (Int32 r = 0; r < blockRows; ++r)
         for (Int32 c = 0; c < blocks; ++c)
         {
-            auto clamped = [](Int64 v, Int64 n) { return std::clamp<Int64>(v, 0, n + 1); };
+            auto clamped = [](Int64 v, Int64 n) { return std::clamp<Int64>(v, 0, n - 1); };
             nearBlock[static_cast<Int64>(r) * blocks + c] =
-                places.MarkedIn(clamped(Int64{kCoarse} * c - 1, band_.columns),
-                                clamped(Int64{kCoarse} * r - 1, band_.rows),
-                                clamped(Int64{kCoarse} * c + kCoarse, band_.columns),
-                                clamped(Int64{kCoarse} * r + kCoarse, band_.rows)) != 0;
+                places.MarkedIn(clamped(Int64{kCoarse} * c - 1, paddedColumns),
+                                clamped(Int64{kCoarse} * r - 1, paddedRows),
+                                clamped(Int64{kCoarse} * c + kCoarse, paddedColumns),
+                                clamped(Int64{kCoarse} * r + kCoarse, paddedRows)) != 0;
         }
     // Sixteen times the cell coordinate CellRange computes, plus the padding, in one product
     // per axis: it rounds differently, by far less than kFineSlack holds. Both axes in one
@@ -555,10 +564,11 @@ Bool CutPolygonIndex::LocatePoints(Float length, BandPlaces& places) const
     const __m128d alongX = _mm_set_pd(fineY.x, fineX.x);
     const __m128d alongY = _mm_set_pd(fineY.y, fineX.y);
     const __m128d alongZ = _mm_set_pd(fineY.z, fineX.z);
-    const __m128d start = _mm_set_pd(kFine - band_.minY * toFine, kFine - band_.minX * toFine);
+    const __m128d start = _mm_set_pd(kFine * kLowPadding - band_.minY * toFine,
+                                     kFine * kLowPadding - band_.minX * toFine);
     const __m128d low = _mm_set1_pd(kFine / 2);
     const __m128d high =
-        _mm_set_pd(kFine * (band_.rows + 1) + kFine / 2, kFine * (band_.columns + 1) + kFine / 2);
+        _mm_set_pd(kFine * (paddedRows - 1) + kFine / 2, kFine * (paddedColumns - 1) + kFine / 2);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
     __m128d scaleXY = _mm_setzero_pd();
     __m128d scaleZ = _mm_setzero_pd();

@@ -100,7 +100,7 @@ class CutPolygonIndex
     Bool BandMeets(const Box& box) const;
     Bool BandCovers(const Box& box) const;
     // Where the points lie among the band's cells (see LocatePoints), and the band's marked
-    // cells, padded by a cell each way, counted for any box of cells.
+    // cells, padded by two cells before and one after each way, counted for any box of cells.
     using PointCell = UInt64;
     struct BandPlaces
     {
