@@ -46,6 +46,8 @@ constexpr Int32 kHighPadding = 1;
 // The most cells a side of the band may have for the places to fit in 16 bits.
 constexpr Int32 kMostLocatedCells = 0xffff / kFine - kLowPadding - kHighPadding;
 constexpr Float kInfinity = std::numeric_limits<Float>::infinity();
+// How many near polygons ahead IndexCasts asks for their corners to be fetched.
+constexpr Int32 kFetchAhead = 8;
 
 Bool HasSide(const CPolygon& p, Int32 k)
 {
@@ -707,6 +709,21 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     // ids holds the polygons near the band, rising; those kept move down in place.
     for (Int32 j = 0; j < nearCount; ++j)
     {
+        // The near polygons and their corners lie scattered over arrays that the passes before
+        // have pushed out of the caches: each is asked for some polygons ahead of its use, the
+        // polygon first and its corners once it has arrived. (Written out here: a routine
+        // doing only this would be taken for one without effect and left out.)
+        if (j + 2 * kFetchAhead < nearCount)
+            __builtin_prefetch(&polygons_[ids[j + 2 * kFetchAhead]]);
+        if (j + kFetchAhead < nearCount)
+        {
+            const CPolygon& q = polygons_[ids[j + kFetchAhead]];
+            for (const Int32 corner : {q.a, q.b, q.c, q.d})
+            {
+                __builtin_prefetch(&points_[corner].x);
+                __builtin_prefetch(&points_[corner].z);
+            }
+        }
         const Int32 i = ids[j];
         const CPolygon& p = polygons_[i];
         // The extremes in corner order from the infinities, so that a corner that does not
