@@ -654,15 +654,29 @@ Int32 EnlargeForSplit(PolygonObject* mesh, Int32 records)
     return CUT_DONE;
 }
 
-// Empties the replaced polygons' markers and optimizes the mesh, which drops them and
-// merges the points the split made coincide; false when the optimize fails.
-Bool CleanUpAfterSplit(BaseDocument* document, PolygonObject* mesh)
+// Clears c and d of every slot with a = b = 0 and optimizes the mesh, which drops them and
+// merges the points the split made coincide; false when the optimize fails. Of the first
+// oldCount slots the split writes only those of the records' polygons: the others are looked
+// at only when some of them had a = b = 0 with sides before (sidedEmptySlot).
+Bool CleanUpAfterSplit(BaseDocument* document, PolygonObject* mesh, Int32 oldCount,
+                       const SplitRecords& records, Bool sidedEmptySlot)
 {
     CPolygon* polygons = mesh->GetPolygonW();
     const Int32 count = mesh->GetPolygonCount();
-    for (Int32 i = 0; i < count; ++i)
+    auto clear = [&](Int32 i)
+    {
         if (polygons[i].a == 0 && polygons[i].b == 0)
             polygons[i].c = polygons[i].d = 0;
+    };
+    const Int32 scanFrom = sidedEmptySlot ? 0 : std::min(oldCount, count);
+    for (Int32 r = 0; scanFrom > 0 && r < records.Count(); ++r)
+    {
+        const Int32 polygon = records.Data()[r].polygon;
+        if (polygon >= 0 && polygon < scanFrom)
+            clear(polygon);
+    }
+    for (Int32 i = scanFrom; i < count; ++i)
+        clear(i);
     return OptimizeMesh(document, mesh, kPointTolerance, true, true);
 }
 
@@ -869,8 +883,10 @@ Int32 CutMeshAlongProjectedSpline(BaseDocument* document, PolygonObject* mesh, C
         return CUT_FAILED;
     const Int32 split = SplitCrossedPolygons(mesh, firstNew, arrays.polygonCount, records.Data(),
                                              records.Count(), frame, uvwTag);
+    const Bool cleaned =
+        CleanUpAfterSplit(document, mesh, arrays.polygonCount, records, index.HasSidedEmptySlot());
     records.Release();
-    if (!CleanUpAfterSplit(document, mesh))
+    if (!cleaned)
         return FailAsOutOfMemory();
     // The split answers -1 when the mesh could not grow.
     if (split == CUT_FAILED)

@@ -23,6 +23,8 @@
 #include "host/host.h"
 #include "multipatch/cut_sample.h"
 
+#include <cassert>
+
 class CutPolygonIndex
 {
   public:
@@ -66,6 +68,13 @@ class CutPolygonIndex
     // sides. With facing, also the side of the polygon across that faces back (-1 when there
     // is none or it is not indexed). Needs IndexCasts.
     Int32 AcrossSide(Int32 polygon, Int32 side, Int32* facing = nullptr) const;
+    // Whether an empty slot (a = b = 0) among the polygons has sides (c or d not 0). Needs
+    // IndexCasts.
+    Bool HasSidedEmptySlot() const
+    {
+        assert(castGrid_.built);
+        return sidedEmptySlot_;
+    }
 
   private:
     // A box in a grid's plane.
