@@ -307,6 +307,23 @@ INSTANTIATE_TEST_SUITE_P(Outlines, CircleThroughAFlatSheet,
                                            CircleCase{7, false, true, true},
                                            CircleCase{7, true, false, false}));
 
+TEST(CutMeshAlongProjectedSpline, EmptySlotsAwayFromTheOutlineAreDroppedWithTheReplacedOnes)
+{
+    // Slots with a = b = 0, one of them still naming two corners, far from the circle.
+    for (const Bool sided : {false, true})
+    {
+        MeshPtr mesh = Sheet(10);
+        mesh->GetPolygonW()[99] = CPolygon(0, 0, 0, 0);
+        mesh->GetPolygonW()[90] = sided ? CPolygon(0, 0, 110, 111) : CPolygon(0, 0, 0, 0);
+        std::vector<CutSample> samples = Outline(Circle({5.04, 4.93}, 3.3, 24, false));
+        ASSERT_EQ(Cut(mesh.get(), samples), 1) << sided;
+        ExpectSoundSheet(*mesh);
+        EXPECT_NEAR(TotalArea(*mesh), 98.0, 1e-9) << sided;
+        for (Int32 i = 0; i < mesh->GetPolygonCount(); ++i)
+            EXPECT_FALSE(mesh->GetPolygonR()[i].a == mesh->GetPolygonR()[i].b) << i;
+    }
+}
+
 TEST(CutMeshAlongProjectedSpline, AnOutlineHalfOffTheMeshCutsThePartOnIt)
 {
     for (const Bool clockwise : {false, true})
