@@ -4,6 +4,7 @@
 
 MeshRebuild::~MeshRebuild()
 {
+    assert(!pointsTaken_);
     BaseTag* tag = freshUvws_;
     BaseTag::Free(tag);
     BaseObject* mesh = fresh_;
@@ -47,7 +48,7 @@ Bool MeshRebuild::Settle(Int32 pointCount, Int32 polygonCount, UvwRecords uvws)
 void MeshRebuild::TakeOwnPoints()
 {
     assert(fresh_ && fresh_->GetPointCount() <= op_.GetPointCount());
-    op_.ExchangePointsWith(*fresh_, fresh_->GetPointCount());
+    pointsTaken_ = op_.ExchangePointsWith(*fresh_, fresh_->GetPointCount());
 }
 
 UVWStruct* MeshRebuild::Uvws()
@@ -72,6 +73,7 @@ void MeshRebuild::Commit()
 {
     assert(fresh_);
     op_.ExchangeMeshWith(*fresh_);
+    pointsTaken_ = false;
     if (freshUvws_)
         UvwTag()->ExchangeRecordsWith(*freshUvws_);
 }

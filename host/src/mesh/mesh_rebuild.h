@@ -37,7 +37,8 @@ class MeshRebuild
     // After Settle: the new geometry takes op's own point array when it keeps the settled
     // count in place, so that Points answers op's points, for a command that moves each kept
     // point to an index at or below its old one (most stay where they are). Otherwise Points
-    // stays the array to fill. Nothing may read op's points afterwards, before Commit.
+    // stays the array to fill. Nothing may read op's points afterwards, and Commit must follow
+    // with nothing between that can fail: until then op holds undefined points.
     void TakeOwnPoints();
 
     // The arrays to fill (after Reserve). Uvws is null when op has no UVW tag.
@@ -62,4 +63,5 @@ class MeshRebuild
     PolygonObject& op_;
     PolygonObject* fresh_ = nullptr;
     VariableTag* freshUvws_ = nullptr;
+    Bool pointsTaken_ = false; // op holds fresh_'s points until Commit
 };

@@ -453,8 +453,6 @@ Bool PointObject::ExchangePointsWith(PointObject& other, Int32 count)
     std::swap(points_, other.points_);
     std::swap(pointRoom_, other.pointRoom_);
     pointCount_ = std::exchange(other.pointCount_, count);
-    SetDirty(DIRTYFLAGS::DATA);
-    other.SetDirty(DIRTYFLAGS::DATA);
     return true;
 }
 

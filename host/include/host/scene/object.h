@@ -253,8 +253,8 @@ class PointObject : public BaseObject
     // Host internal (modelling commands): exchanges the point arrays with other when this
     // object's array keeps its first count points in place (count at most its point count):
     // other then holds those count points, and this object other's array with other's count.
-    // False, with nothing changed, when the array would not stay in place. Both are marked
-    // changed.
+    // False, with nothing changed, when the array would not stay in place. Neither is marked
+    // changed: the exchange is a step of a change that ExchangeMeshWith completes.
     Bool ExchangePointsWith(PointObject& other, Int32 count);
 
   protected:
