@@ -267,12 +267,15 @@ class MeshBuild
             return false;
         Int32 k = objectCount;
         for (const BaseObject* op = last; k > 0; op = op->GetPred())
+        {
+            assert(op); // objectCount is the count FillOffsets merges
             if (IsMerged(op))
             {
                 --k;
                 MergeObject(static_cast<const PolygonObject&>(*op), pointOffsets_[k],
                             polygonOffsets_[k], uvwOn_ ? UvwRecords(op) : nullptr);
             }
+        }
         return true;
     }
 
