@@ -711,8 +711,7 @@ Bool CutPolygonIndex::IndexCasts(const Vector& direction, const CutSample* outli
     {
         // The near polygons and their corners lie scattered over arrays that the passes before
         // have pushed out of the caches: each is asked for some polygons ahead of its use, the
-        // polygon first and its corners once it has arrived. (Written out here: a routine
-        // doing only this would be taken for one without effect and left out.)
+        // polygon first and its corners once it has arrived.
         if (j + 2 * kFetchAhead < nearCount)
             __builtin_prefetch(&polygons_[ids[j + 2 * kFetchAhead]]);
         if (j + kFetchAhead < nearCount)

@@ -25,7 +25,7 @@ class SideAdjacency
     Bool Init(Int32 pointCount, const CPolygon* polygons, Int32 polygonCount, Int32 listedFrom);
 
     // The four polygons across sides 0 to 3 of polygon (-1 for none), after a successful
-    // Init.
+    // Init. The entries lie four per polygon in polygon order: Across(p) is Across(0) + 4 p.
     const Int32* Across(Int32 polygon) const
     {
         assert(polygon >= 0 && polygon < polygonCount_);
