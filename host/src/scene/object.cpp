@@ -450,9 +450,8 @@ Bool PointObject::ExchangePointsWith(PointObject& other, Int32 count)
     assert(count >= 0 && count <= pointCount_);
     if (!points_ || !FitsInPlace(count, pointRoom_))
         return false;
-    std::swap(points_, other.points_);
-    std::swap(pointRoom_, other.pointRoom_);
-    pointCount_ = std::exchange(other.pointCount_, count);
+    PointObject::ExchangeGeometry(other);
+    other.pointCount_ = count;
     return true;
 }
 
