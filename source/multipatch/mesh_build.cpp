@@ -191,7 +191,7 @@ class MeshBuild
             return nullptr;
         }
         uvwOn_ = bc_.GetBool(MULTIPATCH_UVW);
-        if (!Allocate(totals, children.seamCapacity, error) || !Merge(first, totals.objects))
+        if (!Allocate(totals, children.seamCapacity, error) || !Merge(first))
             return nullptr;
         const MergedPoints merged{result_->GetPointW(), uvws_, pointOffsets_, totals.objects};
         if (!WeldSharedBorders(doc_, op_, children_, childCount_, merged,
@@ -260,30 +260,28 @@ class MeshBuild
     // the result, and each polygon's UVWs onto its points; false for a chain object without
     // UVWs while they are on. The objects go last to first: the result's clear has just passed
     // the last ones' points and polygons, which are still in cache.
-    Bool Merge(const BaseObject* first, Int32 objectCount)
+    Bool Merge(const BaseObject* first)
     {
         const BaseObject* last = nullptr;
-        if (!FillOffsets(first, last))
+        Int32 k = 0;
+        if (!FillOffsets(first, last, k))
             return false;
-        Int32 k = objectCount;
         for (const BaseObject* op = last; k > 0; op = op->GetPred())
-        {
-            assert(op); // objectCount is the count FillOffsets merges
             if (IsMerged(op))
             {
                 --k;
                 MergeObject(static_cast<const PolygonObject&>(*op), pointOffsets_[k],
                             polygonOffsets_[k], uvwOn_ ? UvwRecords(op) : nullptr);
             }
-        }
         return true;
     }
 
-    // The first point and polygon of each merged object and the totals after them, and the
-    // chain's last object; false for a chain object without UVWs while they are on.
-    Bool FillOffsets(const BaseObject* first, const BaseObject*& last)
+    // The first point and polygon of each merged object and the totals after them, the
+    // chain's last object and the count k of merged objects; false for a chain object without
+    // UVWs while they are on.
+    Bool FillOffsets(const BaseObject* first, const BaseObject*& last, Int32& k)
     {
-        Int32 k = 0;
+        k = 0;
         Int32 pointBase = 0;
         Int32 polygonBase = 0;
         for (const BaseObject* op = first; op; op = op->GetNext())
